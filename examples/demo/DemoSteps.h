@@ -1,0 +1,14 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "app_fbd/FbdSysInfoApi.h"
+
+// One function per interface; main runs them in the order an application would.
+namespace demo {
+
+// Creates the system-information interface and stores the running-application record. The caller
+// keeps the result for the whole run, as an application must.
+boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
+
+}  // namespace demo

@@ -1,0 +1,12 @@
+// The demo application: walks the library's interfaces over the platform stand-ins and prints what
+// happens at each step.
+#include <iostream>
+
+#include "DemoSteps.h"
+
+int main() {
+  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> ptrSysInfo = demo::runSysInfoDemo();
+  if (!ptrSysInfo) return 1;
+  std::cout << "demo finished\n";
+  return 0;
+}

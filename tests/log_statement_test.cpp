@@ -1,0 +1,75 @@
+// The log statement: when it asks the logger, when it evaluates and formats, what the record holds.
+#include <gtest/gtest.h>
+
+#include <log4cplus/logger.h>
+
+#include "FbdLog.h"
+#include "pub_logger_api/PubLoggerApi.h"
+#include "pub_logger_api/PubLoggerControl.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+int g_nEvaluations = 0;
+int countedArgument() { return ++g_nEvaluations; }
+
+log4cplus::Logger& platformLogger() {
+  bool bUsable = false;
+  return tqx_public::getLogger(bUsable);
+}
+
+class LogStatementTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_nEvaluations = 0; }
+  void TearDown() override {
+    tqx_public::logger_control::setLoggerUsable(true);
+    platformLogger().setLogLevel(log4cplus::ALL_LOG_LEVEL);
+  }
+  fbd_test::CLogCapture m_objCapture;
+};
+
+TEST_F(LogStatementTest, UnusableLoggerEvaluatesNothingAndWritesNothing) {
+  tqx_public::logger_control::setLoggerUsable(false);
+  const long nCallsBefore = tqx_public::logger_control::getLoggerCallCount();
+  FBD_LOG_ERROR("value %d", countedArgument());
+  EXPECT_EQ(g_nEvaluations, 0);
+  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(tqx_public::logger_control::getLoggerCallCount(), nCallsBefore + 1);
+}
+
+TEST_F(LogStatementTest, DisabledLevelFormatsNothing) {
+  platformLogger().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+  FBD_LOG_INFO("value %d", countedArgument());
+  EXPECT_EQ(g_nEvaluations, 0);
+  EXPECT_EQ(m_objCapture.count(), 0u);
+
+  FBD_LOG_WARN("value %d", countedArgument());
+  EXPECT_EQ(g_nEvaluations, 1);
+  EXPECT_EQ(m_objCapture.count(), 1u);
+}
+
+TEST_F(LogStatementTest, RecordCarriesLevelTextLineAndSignature) {
+  const std::string strName = "组A";
+  FBD_LOG_ERROR("name=[%s] count=%d", strName.c_str(), 3); const int nLine = __LINE__;
+  FBD_LOG_WARN("w");
+  FBD_LOG_INFO("i");
+  const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
+  ASSERT_EQ(vecRecords.size(), 3u);
+  EXPECT_EQ(vecRecords[0].nLevel, 40000);
+  EXPECT_EQ(vecRecords[0].strText, "name=[组A] count=3");
+  EXPECT_EQ(vecRecords[0].nLine, nLine);
+  EXPECT_NE(vecRecords[0].strFunction.find("RecordCarriesLevelTextLineAndSignature_Test::TestBody()"),
+            std::string::npos)
+      << vecRecords[0].strFunction;
+  EXPECT_EQ(vecRecords[1].nLevel, 30000);
+  EXPECT_EQ(vecRecords[2].nLevel, 20000);
+}
+
+TEST_F(LogStatementTest, LoggerIsFetchedAnewForEveryStatement) {
+  const long nCallsBefore = tqx_public::logger_control::getLoggerCallCount();
+  FBD_LOG_INFO("one");
+  FBD_LOG_INFO("two");
+  EXPECT_EQ(tqx_public::logger_control::getLoggerCallCount(), nCallsBefore + 2);
+}
+
+}  // namespace
