@@ -23,9 +23,9 @@ struct SPntInfo {
   // An entry older than this, in milliseconds, is stale.
   static constexpr long long kTimeoutMs = 5500;
 
-  double dValue = 0.0;          // the last stored value; 0.0 again once marked stale
-  int nStatus = 4;              // the last stored status; 4 (no value) again once marked stale
-  int nRefCount = 0;            // subscriptions of the point still open
+  double dValue = 0.0;           // the last stored value; 0.0 again once marked stale
+  int nStatus = 4;               // the last stored status; 4 (no value) again once marked stale
+  int nRefCount = 0;             // subscriptions of the point still open
   long long llUpdateTimeMs = 0;  // clock reading at the last store; 0 means never stored
 
   void addRef() { ++nRefCount; }
@@ -93,7 +93,7 @@ class CFbdPointSubImpl : public CFbdPointSubApi {
 
   boost::shared_ptr<tqx_service::CDpcdaForApp> m_ptrDpcda;        // set by initialize only
   boost::shared_ptr<tqx_service::CDataProcessApi> m_ptrDataProc;  // set by initialize only
-  std::map<std::string, SPntInfo> m_mapPntInfo;                    // guarded by m_objMutex
+  std::map<std::string, SPntInfo> m_mapPntInfo;                   // guarded by m_objMutex
   boost::mutex m_objMutex;
 };
 

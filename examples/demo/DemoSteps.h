@@ -11,4 +11,8 @@ namespace demo {
 // keeps the result for the whole run, as an application must.
 boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
 
+// Subscribes points, stores values singly and in a batch, lets them go stale on a test clock,
+// sweeps, reads back and splits a long key. Needs the system-information interface held.
+bool runPointSubDemo();
+
 }  // namespace demo

@@ -51,8 +51,8 @@ class APP_FBD_EXPORT CFbdPointSubApi {
   virtual int setPntValAndSta(const std::string& strKey, double dValue, int nStatus) = 0;
 
   // Stores vecValues[i] and vecStatuses[i] for every cached vecKeys[i], all with one time; keys not
-  // in the cache are skipped, and of a key given twice the later element stays. Returns 0; returns 1
-  // and stores nothing when the three sizes differ, with an ERROR record of the three counts.
+  // in the cache are skipped, and of a key given twice the later element stays. Returns 0; returns
+  // 1 and stores nothing when the three sizes differ, with an ERROR record of the three counts.
   virtual int batchSetPntValAndSta(const std::vector<std::string>& vecKeys,
                                    const std::vector<double>& vecValues,
                                    const std::vector<int>& vecStatuses) = 0;

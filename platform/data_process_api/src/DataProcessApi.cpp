@@ -17,13 +17,13 @@ using dataproc_control::SExecDataProcCall;
 // The stand-in's control state and journal. One lock for all.
 struct SControlState {
   std::mutex objMutex;
-  int nGetFailuresPending = 0;                              // guarded by objMutex
-  int nStartFailuresPending = 0;                            // guarded by objMutex
-  int nStartErrorCode = 0;                                  // guarded by objMutex
-  int nExecResult = 0;                                      // guarded by objMutex
-  long nStartCalls = 0;                                     // guarded by objMutex
-  std::vector<std::string> vecRequestedNames;               // guarded by objMutex
-  std::vector<SExecDataProcCall> vecExecCalls;              // guarded by objMutex
+  int nGetFailuresPending = 0;                                      // guarded by objMutex
+  int nStartFailuresPending = 0;                                    // guarded by objMutex
+  int nStartErrorCode = 0;                                          // guarded by objMutex
+  int nExecResult = 0;                                              // guarded by objMutex
+  long nStartCalls = 0;                                             // guarded by objMutex
+  std::vector<std::string> vecRequestedNames;                       // guarded by objMutex
+  std::vector<SExecDataProcCall> vecExecCalls;                      // guarded by objMutex
   std::map<std::string, boost::weak_ptr<CDataProcessApi>> mapOpen;  // guarded by objMutex
 };
 
@@ -111,9 +111,9 @@ class CDataProcService : public CDataProcessApi {
  private:
   const std::string m_strAppName;
   mutable std::mutex m_objMutex;
-  bool m_bReady = false;                           // guarded by m_objMutex
+  bool m_bReady = false;                            // guarded by m_objMutex
   std::map<std::string, double> m_mapManualValues;  // guarded by m_objMutex
-  long m_nExecutedProcs = 0;                       // guarded by m_objMutex
+  long m_nExecutedProcs = 0;                        // guarded by m_objMutex
 };
 
 }  // namespace

@@ -81,9 +81,9 @@ class CGlobalThread {
 // The stand-in's state: the journal, the live clients and their subscriptions. One lock for all.
 struct SServiceState {
   std::mutex objMutex;
-  std::vector<SDpcdaCall> vecJournal;                         // guarded by objMutex
+  std::vector<SDpcdaCall> vecJournal;                        // guarded by objMutex
   std::map<unsigned long, std::set<TPointName>> mapClients;  // guarded by objMutex
-  unsigned long nLastClientId = 0;                            // guarded by objMutex
+  unsigned long nLastClientId = 0;                           // guarded by objMutex
 };
 
 SServiceState& state() {
@@ -179,9 +179,10 @@ void clearCallJournal() {
 
 std::vector<SDpcdaCall> getCallsOf(EnDpcdaCall enCall) {
   std::vector<SDpcdaCall> vecCalls = getCallJournal();
-  vecCalls.erase(std::remove_if(vecCalls.begin(), vecCalls.end(),
-                                [enCall](const SDpcdaCall& stCall) { return stCall.enCall != enCall; }),
-                 vecCalls.end());
+  vecCalls.erase(
+      std::remove_if(vecCalls.begin(), vecCalls.end(),
+                     [enCall](const SDpcdaCall& stCall) { return stCall.enCall != enCall; }),
+      vecCalls.end());
   return vecCalls;
 }
 

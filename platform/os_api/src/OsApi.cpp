@@ -22,14 +22,16 @@ std::function<void(uint32_t)> g_fnSleepHook;  // guarded by g_objSleepHookMutex
 uint64_t readSystemInterruptTime() {
   timespec stNow{};
   clock_gettime(CLOCK_MONOTONIC, &stNow);
-  return static_cast<uint64_t>(stNow.tv_sec) * 10000000u + static_cast<uint64_t>(stNow.tv_nsec) / 100u;
+  return static_cast<uint64_t>(stNow.tv_sec) * 10000000u +
+         static_cast<uint64_t>(stNow.tv_nsec) / 100u;
 }
 
 }  // namespace
 
 bool queryUnbiasedInterruptTime(uint64_t* pullUnbiasedTime) {
   if (pullUnbiasedTime == nullptr) return false;
-  *pullUnbiasedTime = g_bTestTimeInUse.load() ? g_ullTestTime100ns.load() : readSystemInterruptTime();
+  *pullUnbiasedTime =
+      g_bTestTimeInUse.load() ? g_ullTestTime100ns.load() : readSystemInterruptTime();
   return true;
 }
 
