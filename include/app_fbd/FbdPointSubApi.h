@@ -19,8 +19,9 @@ namespace app_fbd {
 // Values reach the cache only through setPntValAndSta and batchSetPntValAndSta; a point that was
 // not stored for more than 5500 ms reads 0.0 with status 4 after the next checkPntTimeout.
 //
-// Needs the system-information interface held, with its running-application record set, before
-// getFbdPointSubApi is first called.
+// The start-up opens the platform's data-processing service under the running application's name:
+// hold the system-information interface with its record set before getFbdPointSubApi is first
+// called, or the service is opened under an empty name.
 //
 // Thread safety: every operation may be called from any number of threads at once. The cache has
 // one lock, held for the whole of each cache operation.
