@@ -1,0 +1,50 @@
+// What every benchmark program shares: the smoke-run switch, table sizes that shrink in a smoke
+// run, and the running application that the interfaces need to start.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "app_fbd/FbdSysInfoApi.h"
+
+namespace fbd_bench {
+
+// APP_FBD_BENCH_SMOKE=1: CI runs every benchmark once to keep it building and running, not to
+// measure it; tables are kept small so that the whole run stays short.
+inline bool isSmokeRun() {
+  const char* pszSmoke = std::getenv("APP_FBD_BENCH_SMOKE");
+  return pszSmoke != nullptr && std::strcmp(pszSmoke, "1") == 0;
+}
+
+// The number of elements a benchmark registered for nNominal really builds. Benchmarks keep their
+// nominal size in their names, so the report finds them under one name in both kinds of run.
+inline int64_t sizeFor(int64_t nNominal) {
+  constexpr int64_t kSmokeCap = 2000;
+  return isSmokeRun() && nNominal > kSmokeCap ? kSmokeCap : nNominal;
+}
+
+// The system-information interface held with a named running-application record, as an
+// application holds it before it creates the other interfaces.
+class CRunningApp {
+ public:
+  CRunningApp() : m_ptrSysInfo(tqx_app::app_fbd::getFbdSysInfoApi()) {
+    if (!m_ptrSysInfo) std::abort();
+    tqx_public::SRunAppInfo stRunAppInfo;
+    stRunAppInfo.nDomainId = 1;
+    stRunAppInfo.nAppId = 7;
+    stRunAppInfo.strAppName = "fbd_bench";
+    m_ptrSysInfo->setCurrentRunAppInfo(stRunAppInfo);
+  }
+
+ private:
+  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> m_ptrSysInfo;
+};
+
+// The process's one running application, made on first use.
+inline void ensureRunningApp() { static CRunningApp s_objRunningApp; }
+
+}  // namespace fbd_bench
