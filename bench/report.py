@@ -1,9 +1,18 @@
 #!/usr/bin/env python3
-"""Prints the figures of the benchmark JSON files in a folder as one table, with the ratios the
-programs ask for through their counters."""
+"""Prints the figures of the benchmark JSON files in a folder as one table, then the ratios and
+absolute figures that the library is held to, each with its target and whether this run meets it.
+
+Every ratio divides two benchmarks of one program, so both sides come from one run on one machine.
+A benchmark's cost is per item (an alarm, a point, a lookup): 1e9 / items_per_second, or its time
+when it counts no items. Throughput is items_per_second as it stands."""
 import json
 import pathlib
 import sys
+
+SKIPPED_KEYS = ("name", "family_index", "per_family_instance_index", "run_name", "run_type",
+                "repetitions", "repetition_index", "threads", "iterations", "real_time",
+                "cpu_time", "time_unit", "label", "aggregate_name", "aggregate_unit")
+NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def load(folder):
@@ -17,19 +26,113 @@ def load(folder):
     return rows
 
 
+def cost_ns(bench):
+    """Nanoseconds per item."""
+    if bench.get("items_per_second"):
+        return 1e9 / bench["items_per_second"]
+    return bench["real_time"] * NS_PER_UNIT[bench["time_unit"]]
+
+
+def throughput(bench):
+    return bench.get("items_per_second", 0.0)
+
+
+# (what is compared, program, numerator, denominator, measure, comparison, target). The ratio is
+# measure(numerator) / measure(denominator).
+def add_alarm_ratios():
+    ratios = []
+    for records in (1, 100):
+        for table in (1000, 100000, 1000000):
+            args = f"records:{records}/table:{table}/manual_time"
+            ratios.append((f"addAlarm {records}-record msgs, {table} alarms: library / floor",
+                           "alarm_table_bench", f"BM_AddAlarm/{args}", f"BM_AddAlarmFloor/{args}",
+                           cost_ns, "<=", 2.0))
+            ratios.append((f"addAlarm {records}-record msgs, {table} alarms: SQLite / library",
+                           "alarm_table_bench", f"BM_AddAlarmSqlite/{args}", f"BM_AddAlarm/{args}",
+                           cost_ns, ">=", 3.0))
+        ratios.append((f"addAlarm {records}-record msgs: 1M table / 1k table", "alarm_table_bench",
+                       f"BM_AddAlarm/records:{records}/table:1000000/manual_time",
+                       f"BM_AddAlarm/records:{records}/table:1000/manual_time", cost_ns, "<=",
+                       1.5))
+    return ratios
+
+
+RATIOS = add_alarm_ratios() + [
+    (f"{name} at 1M alarms: SQLite / library", "alarm_table_bench",
+     f"BM_{name[0].upper()}{name[1:]}Sqlite/table:1000000", f"BM_{name[0].upper()}{name[1:]}/table:1000000",
+     cost_ns, ">=", 10.0)
+    for name in ("getAlarmByUuid", "isAlarmDeleted", "isAlarmReturned")
+] + [
+    ("getAlarmsAfter, 10 new alarms: 1M table / 1k table", "alarm_table_bench",
+     "BM_GetAlarmsAfter/table:1000000", "BM_GetAlarmsAfter/table:1000", cost_ns, "<=", 1.5),
+    ("getAlarmByUuid throughput: 8 readers / 1 reader", "alarm_table_bench",
+     "BM_ReadScaling/real_time/threads:8", "BM_ReadScaling/real_time/threads:1", throughput, ">=",
+     3.0),
+    ("getDebugResponse, 100 outputs: 1M outputs / 1k outputs", "diag_store_bench",
+     "BM_DebugResponse/outputs:1000000", "BM_DebugResponse/outputs:1000", cost_ns, "<=", 1.5),
+    ("point batch store / map-lookup floor", "point_cache_bench", "BM_PointBatchSet/100000",
+     "BM_PointMapLookupFloor/100000", cost_ns, None, None),
+    ("point sweep / map-lookup floor", "point_cache_bench", "BM_PointSweep/100000",
+     "BM_PointMapLookupFloor/100000", cost_ns, None, None),
+]
+
+# (what, program, benchmark, measure, unit, comparison, target)
+FIGURES = [
+    ("bytes per stored alarm beyond the message", "alarm_memory_bench",
+     "BM_AlarmTableMemory/table:100000", lambda b: b.get("bytes_per_alarm", 0.0), "B", "<=",
+     128.0),
+    ("log statement, logger unusable", "log_statement_bench", "BM_LogStatementLoggerUnusable",
+     cost_ns, "ns", "<", 20.0),
+    ("log statement, level disabled", "log_statement_bench", "BM_LogStatementLevelDisabled",
+     cost_ns, "ns", "<", 20.0),
+]
+
+CHECKS = {"<=": lambda v, t: v <= t, ">=": lambda v, t: v >= t, "<": lambda v, t: v < t}
+
+
+def verdict(value, comparison, target):
+    if comparison is None:
+        return "-", "-"
+    return f"{comparison} {target:g}", "yes" if CHECKS[comparison](value, target) else "NO"
+
+
+def print_figures(rows):
+    print(f"{'program':<22} {'benchmark':<64} {'time':>12} {'unit':<4} counters")
+    for program, bench in rows:
+        counters = {k: v for k, v in bench.items() if k not in SKIPPED_KEYS}
+        text = " ".join(f"{k}={v:.4g}" if isinstance(v, float) else f"{k}={v}"
+                        for k, v in counters.items())
+        print(f"{program:<22} {bench['name']:<64} {bench['real_time']:>12.1f} "
+              f"{bench['time_unit']:<4} {text}")
+
+
+def print_targets(rows):
+    by_name = {(program, bench["name"]): bench for program, bench in rows}
+    print()
+    print(f"{'ratio or figure':<66} {'measured':>10} {'target':>8}  met")
+    for what, program, numerator, denominator, measure, comparison, target in RATIOS:
+        top, bottom = by_name.get((program, numerator)), by_name.get((program, denominator))
+        if top is None or bottom is None or measure(bottom) == 0:
+            print(f"{what:<66} {'not run':>10}")
+            continue
+        value = measure(top) / measure(bottom)
+        goal, met = verdict(value, comparison, target)
+        print(f"{what:<66} {value:>9.2f}x {goal:>8}  {met}")
+    for what, program, name, measure, unit, comparison, target in FIGURES:
+        bench = by_name.get((program, name))
+        if bench is None:
+            print(f"{what:<66} {'not run':>10}")
+            continue
+        value = measure(bench)
+        goal, met = verdict(value, comparison, target)
+        print(f"{what:<66} {value:>8.1f}{unit:<2} {goal:>8}  {met}")
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "bench/results"
     rows = load(folder)
-    print(f"{'program':<24} {'benchmark':<56} {'time':>12} {'unit':<4} counters")
-    for program, bench in rows:
-        counters = {k: v for k, v in bench.items()
-                    if k not in ("name", "family_index", "per_family_instance_index", "run_name",
-                                 "run_type", "repetitions", "repetition_index", "threads",
-                                 "iterations", "real_time", "cpu_time", "time_unit")}
-        text = " ".join(f"{k}={v:.4g}" if isinstance(v, float) else f"{k}={v}"
-                        for k, v in counters.items())
-        print(f"{program:<24} {bench['name']:<56} {bench['real_time']:>12.1f} "
-              f"{bench['time_unit']:<4} {text}")
+    print_figures(rows)
+    print_targets(rows)
 
 
 if __name__ == "__main__":
