@@ -6,6 +6,7 @@ Every ratio divides two benchmarks of one program, so both sides come from one r
 A benchmark's cost is per item (an alarm, a point, a lookup): 1e9 / items_per_second, or its time
 when it counts no items. Throughput is items_per_second as it stands."""
 import json
+import os
 import pathlib
 import sys
 
@@ -90,9 +91,16 @@ FIGURES = [
 CHECKS = {"<=": lambda v, t: v <= t, ">=": lambda v, t: v >= t, "<": lambda v, t: v < t}
 
 
+# A smoke run (APP_FBD_BENCH_SMOKE=1) runs each benchmark once on small tables: its figures only
+# show that the programs still run, so no target is judged on them.
+SMOKE_RUN = os.environ.get("APP_FBD_BENCH_SMOKE") == "1"
+
+
 def verdict(value, comparison, target):
     if comparison is None:
         return "-", "-"
+    if SMOKE_RUN:
+        return f"{comparison} {target:g}", "smoke run"
     return f"{comparison} {target:g}", "yes" if CHECKS[comparison](value, target) else "NO"
 
 

@@ -1,0 +1,53 @@
+// The floor of the alarm table: a multi-index container with the table's four indices (arrival
+// order, unique uuid, domain, key id tag), into which prebuilt entries are inserted with every
+// hashed index reserved beforehand. No lock, no message handling, no return marking: what is left
+// is the cost of the container itself.
+#pragma once
+
+#include <string>
+
+#include <boost/multi_index/hashed_index.hpp>
+#include <boost/multi_index/mem_fun.hpp>
+#include <boost/multi_index/sequenced_index.hpp>
+#include <boost/multi_index_container.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "idl_files/AlarmClient.pb.h"
+
+namespace fbd_bench {
+
+struct SFloorAlarmEntry {
+  explicit SFloorAlarmEntry(boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn)
+      : ptrAlm(std::move(ptrAlmIn)) {}
+
+  const std::string& getUuidBase64() const { return ptrAlm->uuid_base64(); }
+  int getDomainId() const { return ptrAlm->domain_id(); }
+  const std::string& getKeyIdTag() const { return ptrAlm->key_id_tag(); }
+
+  bool bHistorical = false;
+  bool bReturned = false;
+  int nSyncSeq = -1;
+  boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrAlm;
+};
+
+namespace bmi = boost::multi_index;
+
+using TFloorAlarmTable = bmi::multi_index_container<
+    SFloorAlarmEntry,
+    bmi::indexed_by<
+        bmi::sequenced<>,
+        bmi::hashed_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
+                                              &SFloorAlarmEntry::getUuidBase64>>,
+        bmi::hashed_non_unique<
+            bmi::const_mem_fun<SFloorAlarmEntry, int, &SFloorAlarmEntry::getDomainId>>,
+        bmi::hashed_non_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
+                                                  &SFloorAlarmEntry::getKeyIdTag>>>>;
+
+// Room for nCount entries in every hashed index, so that no insertion rehashes.
+inline void reserveFloor(TFloorAlarmTable& rTable, size_t nCount) {
+  rTable.get<1>().reserve(nCount);
+  rTable.get<2>().reserve(nCount);
+  rTable.get<3>().reserve(nCount);
+}
+
+}  // namespace fbd_bench
