@@ -11,4 +11,7 @@ namespace demo {
 // keeps the result for the whole run, as an application must.
 boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
 
+// Builds, compares and prints diagnostic keys and value keys.
+void runDiagRecordsDemo();
+
 }  // namespace demo

@@ -7,6 +7,7 @@
 int main() {
   boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> ptrSysInfo = demo::runSysInfoDemo();
   if (!ptrSysInfo) return 1;
+  demo::runDiagRecordsDemo();
   std::cout << "demo finished\n";
   return 0;
 }
