@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 
 #include "app_fbd/FbdSysInfoApi.h"
@@ -13,5 +15,9 @@ boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
 
 // Builds, compares and prints diagnostic keys and value keys.
 void runDiagRecordsDemo();
+
+// Seeds the group table of application strAppName in the stand-in database, then walks the
+// diagnostic-data store: group list, insertion, properties, values through keys, debug answer.
+void runDiagStoreDemo(const std::string& strAppName);
 
 }  // namespace demo
