@@ -58,11 +58,10 @@ const SFbdValueOpTexts kGetNumericTexts = {
     "getNumericValByKey(): 类型不一致，key=[%s],type=[%s]"};
 const SFbdValueOpTexts kSetNumericTexts = {
     "setNumericValByKey(): 无效的输入 stValueKey，返回失败！", "setNumericValByKey(): 非可写 Key"};
-const SFbdValueOpTexts kGetStringTexts = {
-    "getStringValByKey(): 无效的输入 stValueKey，返回失败！",
-    "getStringValByKey(): 类型不一致，key=[%s],type=[%s]"};
-const SFbdValueOpTexts kSetStringTexts = {
-    "setStringValByKey(): 无效的输入 stValueKey，返回失败！", "setStringValByKey(): 非可写 Key"};
+const SFbdValueOpTexts kGetStringTexts = {"getStringValByKey(): 无效的输入 stValueKey，返回失败！",
+                                          "getStringValByKey(): 类型不一致，key=[%s],type=[%s]"};
+const SFbdValueOpTexts kSetStringTexts = {"setStringValByKey(): 无效的输入 stValueKey，返回失败！",
+                                          "setStringValByKey(): 非可写 Key"};
 
 }  // namespace
 
@@ -252,8 +251,8 @@ int CFbdDiagDataImpl::getAllGroupInfo(std::vector<SFbdGroupInfo>& vecGroupInfo) 
   static const std::string s_strGroupTableName("fbd_group");
   // Holds the database's lock on the table to the end of the operation, past the failure record.
   tqx_dbms::CRdbTableMngLockGuard objTableLock(*m_pRdbTableMng, s_strGroupTableName);
-  if (!m_pRdbTableMng->selectAllColumnNoCondition(s_strGroupTableName, vecGroupInfo,
-                                                  std::string(), 1)) {
+  if (!m_pRdbTableMng->selectAllColumnNoCondition(s_strGroupTableName, vecGroupInfo, std::string(),
+                                                  1)) {
     FBD_LOG_ERROR("getAllGroupInfo(): 从RDB获取FBD组信息失败");
     return 1;
   }

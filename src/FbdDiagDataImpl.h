@@ -101,15 +101,15 @@ class CFbdDiagDataImpl : public CFbdDiagDataApi {
           boost::multi_index::ordered_non_unique<
               boost::multi_index::tag<SByGroupId>,
               boost::multi_index::member<SFbdModInfo, int, &SFbdModInfo::nGroupId>>>>;
-  using CModInputTable = CDiagramTable<
-      SFbdModInput,
-      boost::multi_index::member<SFbdModInput, SFbdModInputKey, &SFbdModInput::stInputKey>>;
-  using CModOutputTable = CDiagramTable<
-      SFbdModOutput,
-      boost::multi_index::member<SFbdModOutput, SFbdModOutputKey, &SFbdModOutput::stOutputKey>>;
-  using CModPropTable = CDiagramTable<
-      SFbdModProperty,
-      boost::multi_index::member<SFbdModProperty, SFbdModPropKey, &SFbdModProperty::stPropertyKey>>;
+  using CModInputTable =
+      CDiagramTable<SFbdModInput, boost::multi_index::member<SFbdModInput, SFbdModInputKey,
+                                                             &SFbdModInput::stInputKey>>;
+  using CModOutputTable =
+      CDiagramTable<SFbdModOutput, boost::multi_index::member<SFbdModOutput, SFbdModOutputKey,
+                                                              &SFbdModOutput::stOutputKey>>;
+  using CModPropTable =
+      CDiagramTable<SFbdModProperty, boost::multi_index::member<SFbdModProperty, SFbdModPropKey,
+                                                                &SFbdModProperty::stPropertyKey>>;
 
   // The common path of the three getters: nValid 2 first, key test, shared lock, exact type test,
   // whole copy out.

@@ -127,11 +127,12 @@ TEST_F(CDiagStoreTest, InsertionLogsTheGroupWithoutReadingPastFullTextFields) {
   std::memset(stGroupInfo.Name, 'N', sizeof stGroupInfo.Name);
   std::memset(stGroupInfo.Desc, 'D', sizeof stGroupInfo.Desc);
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(stGroupInfo, SFbdGroupData()), 0);
-  const std::string strHead = "insertAllDataByGroup(): 开始插入组 Id=[12], BusinessType=[3], Name=[";
+  const std::string strHead =
+      "insertAllDataByGroup(): 开始插入组 Id=[12], BusinessType=[3], Name=[";
   EXPECT_EQ(levelsAndTexts(m_objCapture),
             (Logged{{kInfo, strHead + "], Desc=[泵站]"},
-                    {kInfo, strHead + std::string(64, 'N') + "], Desc=[" +
-                                std::string(128, 'D') + "]"}}));
+                    {kInfo,
+                     strHead + std::string(64, 'N') + "], Desc=[" + std::string(128, 'D') + "]"}}));
 }
 
 TEST_F(CDiagStoreTest, InsertingTheSameGroupTwiceRefusesEveryRecordAndKeepsTheFirst) {
@@ -141,13 +142,14 @@ TEST_F(CDiagStoreTest, InsertingTheSameGroupTwiceRefusesEveryRecordAndKeepsTheFi
   stAgain.vecModProperty[0]->strValue = "second";
 
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(fbd_test::groupInfo(1, "g"), stAgain), 0);
-  EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{
-                {kInfo, "insertAllDataByGroup(): 开始插入组 Id=[1], BusinessType=[-1], Name=[g], Desc=[]"},
-                {kError, "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]"},
-                {kError, "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[d.m.1]"},
-                {kError, "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[d.m.1]"},
-                {kError, "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[d.m.p]"}}));
+  EXPECT_EQ(
+      levelsAndTexts(m_objCapture),
+      (Logged{{kInfo,
+               "insertAllDataByGroup(): 开始插入组 Id=[1], BusinessType=[-1], Name=[g], Desc=[]"},
+              {kError, "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]"},
+              {kError, "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[d.m.1]"},
+              {kError, "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[d.m.1]"},
+              {kError, "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[d.m.p]"}}));
   std::string strValue;
   EXPECT_EQ(m_ptrStore->getModProperty(fbd_test::propKey("d", "m", "p"), strValue), 0);
   EXPECT_EQ(strValue, "v");
@@ -165,17 +167,23 @@ TEST_F(CDiagStoreTest, DuplicateWithinOneVectorAndARefusedModuleInfoStopNothingE
   stData.vecModInfo = {fbd_test::modInfo(2, "d", "m"), fbd_test::modInfo(2, "e", "m")};
   stData.vecModOutput = {fbd_test::modOutput(fbd_test::outputKey("e", "m", 1)),
                          fbd_test::modOutput(fbd_test::outputKey("e", "m", 1))};
-  stData.vecModInput = {fbd_test::modInput(fbd_test::inputKey("d", "m", 2),
-                                           fbd_test::outputKey("e", "m", 1))};
+  stData.vecModInput = {
+      fbd_test::modInput(fbd_test::inputKey("d", "m", 2), fbd_test::outputKey("e", "m", 1))};
   const std::vector<boost::shared_ptr<SFbdModOutput>> vecOutputsBefore = stData.vecModOutput;
 
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(fbd_test::groupInfo(2, "g"), stData), 0);
   const Logged vecLogged = levelsAndTexts(m_objCapture);
   ASSERT_EQ(vecLogged.size(), 3u);
-  EXPECT_EQ(vecLogged[1],
-            std::make_pair(kError, std::string("insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]")));
-  EXPECT_EQ(vecLogged[2],
-            std::make_pair(kError, std::string("insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[e.m.1]")));
+  EXPECT_EQ(
+      vecLogged[1],
+      std::make_pair(
+          kError,
+          std::string("insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]")));
+  EXPECT_EQ(
+      vecLogged[2],
+      std::make_pair(
+          kError,
+          std::string("insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[e.m.1]")));
   EXPECT_EQ(stData.vecModOutput, vecOutputsBefore);  // the caller's vectors are left alone
 
   SFbdValueKey stValueKey;
@@ -199,11 +207,10 @@ TEST_F(CDiagStoreTest, NullPointersAreSkippedWithTheirVectorAndPositionAndTheRes
   const Logged vecLogged = levelsAndTexts(m_objCapture);
   const Logged vecAfterInfo(vecLogged.begin() + 1, vecLogged.end());
   EXPECT_EQ(vecAfterInfo,
-            (Logged{
-                {kError, "insertAllDataByGroup(): vecModInfo[0] 为空指针，已跳过"},
-                {kError, "insertAllDataByGroup(): vecModInput[1] 为空指针，已跳过"},
-                {kError, "insertAllDataByGroup(): vecModOutput[0] 为空指针，已跳过"},
-                {kError, "insertAllDataByGroup(): vecModProperty[1] 为空指针，已跳过"}}));
+            (Logged{{kError, "insertAllDataByGroup(): vecModInfo[0] 为空指针，已跳过"},
+                    {kError, "insertAllDataByGroup(): vecModInput[1] 为空指针，已跳过"},
+                    {kError, "insertAllDataByGroup(): vecModOutput[0] 为空指针，已跳过"},
+                    {kError, "insertAllDataByGroup(): vecModProperty[1] 为空指针，已跳过"}}));
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "d", 1), 4);
 }
 
@@ -235,9 +242,10 @@ TEST_F(CDiagStoreTest, GroupWithoutModuleInfosGivesAnEmptyVectorAndAWarning) {
   std::vector<SFbdModInfo> vecModInfo(2);
   EXPECT_EQ(m_ptrStore->getModuleInfoByGroup(4, vecModInfo), 0);
   EXPECT_TRUE(vecModInfo.empty());
-  EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{
-                {kWarn, "getModuleInfoByGroup(): m_objModInfoTable 中未找到记录 GroupId=[4]，返回成功"}}));
+  EXPECT_EQ(
+      levelsAndTexts(m_objCapture),
+      (Logged{{kWarn,
+               "getModuleInfoByGroup(): m_objModInfoTable 中未找到记录 GroupId=[4]，返回成功"}}));
 }
 
 // ---- deletion ----
@@ -247,10 +255,11 @@ TEST_F(CDiagStoreTest, DeletingAGroupWithoutModuleInfosRemovesNothing) {
   stData.vecModInfo.clear();  // the records of "d" came with group 1, but no module info names it
   insertGroup(1, stData);
   EXPECT_EQ(m_ptrStore->deleteAllDataByGroup(1), 0);
-  EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{
-                {kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"},
-                {kWarn, "deleteAllDataByGroup(): m_objModInfoTable 中未找到记录 GroupId=[1]，返回成功"}}));
+  EXPECT_EQ(
+      levelsAndTexts(m_objCapture),
+      (Logged{{kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"},
+              {kWarn,
+               "deleteAllDataByGroup(): m_objModInfoTable 中未找到记录 GroupId=[1]，返回成功"}}));
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "d", 1), 3);
 }
 
@@ -270,19 +279,23 @@ TEST_F(CDiagStoreTest, DeletionGoesByTheDiagramNamesOfTheGroupsModuleInfos) {
 
   EXPECT_EQ(m_ptrStore->deleteAllDataByGroup(1), 0);
   EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{
-                {kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"}}));
+            (Logged{{kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"}}));
   m_objCapture.clear();
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "shared", 1), 0);
   SFbdValueKey stValueKey;
-  EXPECT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("shared", "second", 1), stValueKey), 1);
+  EXPECT_EQ(
+      m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("shared", "second", 1), stValueKey), 1);
   std::vector<SFbdModInfo> vecModInfo;
   m_ptrStore->getModuleInfoByGroup(2, vecModInfo);
   EXPECT_EQ(instancesOf(vecModInfo), std::vector<std::string>{"second"});
   // The input of "loose" stays, though its wired output is gone.
   m_objCapture.clear();
   EXPECT_EQ(m_ptrStore->getValKeyByModInput(fbd_test::inputKey("loose", "m", 1), stValueKey), 1);
-  EXPECT_EQ(m_objCapture.withText("getValKeyByModInput(): m_objModOutputTable 中未找到记录 Key=[shared.m.1]").size(), 1u);
+  EXPECT_EQ(
+      m_objCapture
+          .withText("getValKeyByModInput(): m_objModOutputTable 中未找到记录 Key=[shared.m.1]")
+          .size(),
+      1u);
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "elsewhere", 3), 4);
 }
 
@@ -308,8 +321,7 @@ TEST_P(DiagPropertyTest, LooksThePropertyUpByItsKey) {
   if (stCase.strLogged.empty()) {
     EXPECT_EQ(m_objCapture.count(), 0u);
   } else {
-    EXPECT_EQ(levelsAndTexts(m_objCapture),
-              (Logged{{kError, stCase.strLogged}}));
+    EXPECT_EQ(levelsAndTexts(m_objCapture), (Logged{{kError, stCase.strLogged}}));
   }
 }
 
@@ -321,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         SPropertyCase{"Stored", fbd_test::propKey("d", "m", "p"), 0, "v", ""},
         SPropertyCase{"EmptyName", fbd_test::propKey("d", "m", ""), 1, "", kInvalidPropertyText},
         SPropertyCase{"EmptyDiagram", fbd_test::propKey("", "m", "p"), 1, "", kInvalidPropertyText},
-        SPropertyCase{"EmptyInstance", fbd_test::propKey("d", "", "p"), 1, "", kInvalidPropertyText},
+        SPropertyCase{"EmptyInstance", fbd_test::propKey("d", "", "p"), 1, "",
+                      kInvalidPropertyText},
         SPropertyCase{"NotStored", fbd_test::propKey("d", "m", "q"), 1, "",
                       "getModProperty(): m_objModPropTable 中未找到记录 Key=[d.m.q]"}),
     [](const ::testing::TestParamInfo<SPropertyCase>& info) { return info.param.pszName; });
@@ -346,7 +359,8 @@ TEST_P(DiagGroupListTest, ReadsTheWholeGroupTable) {
   ASSERT_TRUE(rdb_control::createTable(fbd_test::kDiagAppName, kGroupTable, sizeof(SFbdGroupInfo)));
   for (int nId : {7, 3}) {
     const SFbdGroupInfo stGroup = fbd_test::groupInfo(nId, "group " + std::to_string(nId));
-    ASSERT_TRUE(rdb_control::appendRecord(fbd_test::kDiagAppName, kGroupTable, &stGroup, sizeof stGroup));
+    ASSERT_TRUE(
+        rdb_control::appendRecord(fbd_test::kDiagAppName, kGroupTable, &stGroup, sizeof stGroup));
   }
   const SGroupListCase& stCase = GetParam();
   stCase.fnPrepare();
@@ -365,7 +379,8 @@ TEST_P(DiagGroupListTest, ReadsTheWholeGroupTable) {
   EXPECT_FALSE(rdb_control::isTableLocked(fbd_test::kDiagAppName, kGroupTable));
 }
 
-const std::string kOpenFailure = std::string("打开表[") + fbd_test::kDiagAppName + ".fbd_group]失败! ";
+const std::string kOpenFailure =
+    std::string("打开表[") + fbd_test::kDiagAppName + ".fbd_group]失败! ";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, DiagGroupListTest,
@@ -376,22 +391,29 @@ INSTANTIATE_TEST_SUITE_P(
                          rdb_control::createTable(fbd_test::kDiagAppName, kGroupTable,
                                                   sizeof(SFbdGroupInfo));
                        },
-                       0, {}, {}},
+                       0,
+                       {},
+                       {}},
         SGroupListCase{"NoTable",
                        [] { rdb_control::resetDatabase(); },
-                       1, {99},
+                       1,
+                       {99},
                        {kOpenFailure + "no application [fbd_unit_app] in the real-time database",
                         kOpenFailure + "no application [fbd_unit_app] in the real-time database",
                         kGroupListFailure}},
-        SGroupListCase{"OpenFailingOnce",
-                       [] { rdb_control::failNextOpens(1); },
-                       0, {7, 3},
-                       {kOpenFailure + "open of [fbd_unit_app.fbd_group] refused (injected failure)"}},
+        SGroupListCase{
+            "OpenFailingOnce",
+            [] { rdb_control::failNextOpens(1); },
+            0,
+            {7, 3},
+            {kOpenFailure + "open of [fbd_unit_app.fbd_group] refused (injected failure)"}},
         SGroupListCase{"WrongRecordLength",
                        [] { rdb_control::answerRecordLengthOnNextSelects(244, 1); },
-                       1, {99}, {"记录集长度不对!", kGroupListFailure}},
-        SGroupListCase{"SelectFailing", [] { rdb_control::failNextSelects(1); }, 1, {99},
-                       {kGroupListFailure}},
+                       1,
+                       {99},
+                       {"记录集长度不对!", kGroupListFailure}},
+        SGroupListCase{
+            "SelectFailing", [] { rdb_control::failNextSelects(1); }, 1, {99}, {kGroupListFailure}},
         SGroupListCase{"LockFailing", [] { rdb_control::failNextLocks(1); }, 0, {7, 3}, {}}),
     [](const ::testing::TestParamInfo<SGroupListCase>& info) { return info.param.pszName; });
 
@@ -412,7 +434,8 @@ TEST_F(CDiagStoreTest, ConcurrentGroupListsOfOneStoreAllReadTheTable) {
   ASSERT_TRUE(rdb_control::createTable(fbd_test::kDiagAppName, kGroupTable, sizeof(SFbdGroupInfo)));
   for (int nId = 1; nId <= 5; ++nId) {
     const SFbdGroupInfo stGroup = fbd_test::groupInfo(nId, "g");
-    ASSERT_TRUE(rdb_control::appendRecord(fbd_test::kDiagAppName, kGroupTable, &stGroup, sizeof stGroup));
+    ASSERT_TRUE(
+        rdb_control::appendRecord(fbd_test::kDiagAppName, kGroupTable, &stGroup, sizeof stGroup));
   }
   constexpr int kThreads = 8;
   std::vector<int> vecCounts(kThreads, -1);
@@ -421,7 +444,8 @@ TEST_F(CDiagStoreTest, ConcurrentGroupListsOfOneStoreAllReadTheTable) {
     vecThreads.emplace_back([this, &vecCounts, i] {
       for (int n = 0; n < 10; ++n) {
         std::vector<SFbdGroupInfo> vecGroups;
-        vecCounts[i] = m_ptrStore->getAllGroupInfo(vecGroups) == 0 ? static_cast<int>(vecGroups.size()) : -1;
+        vecCounts[i] =
+            m_ptrStore->getAllGroupInfo(vecGroups) == 0 ? static_cast<int>(vecGroups.size()) : -1;
         if (vecCounts[i] != 5) return;
       }
     });

@@ -132,21 +132,26 @@ const std::string kInvalidOutput = "getValKeyByModOutput(): 无效的输入 stOu
 INSTANTIATE_TEST_SUITE_P(
     Lookups, DiagKeyFailureTest,
     ::testing::Values(
-        SKeyFailureCase{"InputPortZero", std::bind(byInput, _1, _2, fbd_test::inputKey("d", "dst", 0)),
+        SKeyFailureCase{"InputPortZero",
+                        std::bind(byInput, _1, _2, fbd_test::inputKey("d", "dst", 0)),
                         kInvalidInput},
         SKeyFailureCase{"InputWithoutDiagram",
-                        std::bind(byInput, _1, _2, fbd_test::inputKey("", "dst", 1)), kInvalidInput},
+                        std::bind(byInput, _1, _2, fbd_test::inputKey("", "dst", 1)),
+                        kInvalidInput},
         SKeyFailureCase{"InputWithoutInstance",
                         std::bind(byInput, _1, _2, fbd_test::inputKey("d", "", 1)), kInvalidInput},
-        SKeyFailureCase{"InputNotStored", std::bind(byInput, _1, _2, fbd_test::inputKey("d", "dst", 3)),
+        SKeyFailureCase{"InputNotStored",
+                        std::bind(byInput, _1, _2, fbd_test::inputKey("d", "dst", 3)),
                         "getValKeyByModInput(): m_objModInputTable 中未找到记录 Key=[d.dst.3]"},
         SKeyFailureCase{"InputWiredToDefaultOutputKey",
                         std::bind(byInput, _1, _2, fbd_test::inputKey("d", "dst", 2)),
                         "getValKeyByModInput(): m_objModOutputTable 中未找到记录 Key=[..-1]"},
         SKeyFailureCase{"OutputPortNegative",
-                        std::bind(byOutput, _1, _2, fbd_test::outputKey("d", "src", -1)), kInvalidOutput},
+                        std::bind(byOutput, _1, _2, fbd_test::outputKey("d", "src", -1)),
+                        kInvalidOutput},
         SKeyFailureCase{"OutputWithoutInstance",
-                        std::bind(byOutput, _1, _2, fbd_test::outputKey("d", "", 1)), kInvalidOutput},
+                        std::bind(byOutput, _1, _2, fbd_test::outputKey("d", "", 1)),
+                        kInvalidOutput},
         SKeyFailureCase{"OutputNotStored",
                         std::bind(byOutput, _1, _2, fbd_test::outputKey("d", "src", 3)),
                         "getValKeyByModOutput(): m_objModOutputTable 中未找到记录 Key=[d.src.3]"}),
@@ -171,35 +176,36 @@ TEST_P(DiagInvalidValueKeyTest, IsRefusedWithItsRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, DiagInvalidValueKeyTest,
-    ::testing::Values(
-        SInvalidKeyCase{"GetNumeric",
-                        [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                          SFbdNumericValue stValue = numeric(0, 1.0);
-                          const int nResult = rStore.getNumericValByKey(stKey, stValue);
-                          EXPECT_EQ(stValue.nValid, 2);
-                          EXPECT_EQ(stValue.dValue, 1.0);
-                          return nResult;
-                        },
-                        "getNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
-        SInvalidKeyCase{"SetNumeric",
-                        [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                          return rStore.setNumericValByKey(stKey, numeric(0, 1.0));
-                        },
-                        "setNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
-        SInvalidKeyCase{"GetString",
-                        [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                          SFbdStringValue stValue = text(0, "kept");
-                          const int nResult = rStore.getStringValByKey(stKey, stValue);
-                          EXPECT_EQ(stValue.nValid, 2);
-                          EXPECT_EQ(stValue.strValue, "kept");
-                          return nResult;
-                        },
-                        "getStringValByKey(): 无效的输入 stValueKey，返回失败！"},
-        SInvalidKeyCase{"SetString",
-                        [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                          return rStore.setStringValByKey(stKey, text(0, "x"));
-                        },
-                        "setStringValByKey(): 无效的输入 stValueKey，返回失败！"}),
+    ::testing::Values(SInvalidKeyCase{"GetNumeric",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        SFbdNumericValue stValue = numeric(0, 1.0);
+                                        const int nResult =
+                                            rStore.getNumericValByKey(stKey, stValue);
+                                        EXPECT_EQ(stValue.nValid, 2);
+                                        EXPECT_EQ(stValue.dValue, 1.0);
+                                        return nResult;
+                                      },
+                                      "getNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
+                      SInvalidKeyCase{"SetNumeric",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        return rStore.setNumericValByKey(stKey, numeric(0, 1.0));
+                                      },
+                                      "setNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
+                      SInvalidKeyCase{"GetString",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        SFbdStringValue stValue = text(0, "kept");
+                                        const int nResult =
+                                            rStore.getStringValByKey(stKey, stValue);
+                                        EXPECT_EQ(stValue.nValid, 2);
+                                        EXPECT_EQ(stValue.strValue, "kept");
+                                        return nResult;
+                                      },
+                                      "getStringValByKey(): 无效的输入 stValueKey，返回失败！"},
+                      SInvalidKeyCase{"SetString",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        return rStore.setStringValByKey(stKey, text(0, "x"));
+                                      },
+                                      "setStringValByKey(): 无效的输入 stValueKey，返回失败！"}),
     [](const ::testing::TestParamInfo<SInvalidKeyCase>& info) { return info.param.pszName; });
 
 TEST_F(DiagValueTest, OutputWithoutValueReadsAsTypeVoid) {
@@ -222,7 +228,8 @@ TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyThe
   SFbdNumericValue stNumber;
   EXPECT_EQ(m_ptrStore->getNumericValByKey(stKey, stNumber), 1);
   expectOneError(
-      "getNumericValByKey(): 类型不一致，key=[d.src.1],type=[struct tqx_app::app_fbd::SFbdStringValue]");
+      "getNumericValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+      "tqx_app::app_fbd::SFbdStringValue]");
 
   ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, -7.0)), 0);
   stText.strValue = "kept";
@@ -230,7 +237,8 @@ TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyThe
   EXPECT_EQ(stText.nValid, 2);
   EXPECT_EQ(stText.strValue, "kept");
   expectOneError(
-      "getStringValByKey(): 类型不一致，key=[d.src.1],type=[struct tqx_app::app_fbd::SFbdNumericValue]");
+      "getStringValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+      "tqx_app::app_fbd::SFbdNumericValue]");
 }
 
 TEST_F(DiagValueTest, ValueOfAnotherTypeIsNamedInTheMismatchRecord) {

@@ -135,9 +135,8 @@ TEST_F(RdbTableMngTest, WrongRecordLengthIsLoggedAndLeavesTheVector) {
   EXPECT_NE(vecLogged[0].strFunction.find("tqx_dbms::CRdbAccessEx::selectJustAll"),
             std::string::npos)
       << vecLogged[0].strFunction;
-  EXPECT_EQ(rdb_control::getJournal(),
-            (Journal{"isOpen", "open", "lock", "isOpen", "result", "select", "getRecordLength",
-                     "~result", "unLock"}));
+  EXPECT_EQ(rdb_control::getJournal(), (Journal{"isOpen", "open", "lock", "isOpen", "result",
+                                                "select", "getRecordLength", "~result", "unLock"}));
 }
 
 TEST_F(RdbTableMngTest, FailedSelectLogsNothingAndLeavesTheVector) {
@@ -164,14 +163,14 @@ class RdbOpenFailureTest : public RdbTableMngTest,
 TEST_P(RdbOpenFailureTest, OpenFailingInGuardAndQueryLogsTwiceAndTouchesNoLock) {
   const SOpenFailureCase& stCase = GetParam();
   rdb_control::resetDatabase();
-  ASSERT_TRUE(rdb_control::createTable(stCase.strCreatedApp, stCase.strCreatedTable,
-                                       sizeof(STestRecord)));
+  ASSERT_TRUE(
+      rdb_control::createTable(stCase.strCreatedApp, stCase.strCreatedTable, sizeof(STestRecord)));
   rdb_control::failNextOpens(stCase.nInjectedFailures);
 
   EXPECT_FALSE(guardedQuery(m_vecRecords));
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{99}));
-  EXPECT_EQ(rdb_control::getJournal(), (Journal{"isOpen", "open", "getErrorMsg", "isOpen", "open",
-                                                "getErrorMsg"}));
+  EXPECT_EQ(rdb_control::getJournal(),
+            (Journal{"isOpen", "open", "getErrorMsg", "isOpen", "open", "getErrorMsg"}));
   const std::vector<fbd_test::SCapturedRecord> vecLogged = m_objCapture.records();
   ASSERT_EQ(vecLogged.size(), 2u);
   for (const fbd_test::SCapturedRecord& stLogged : vecLogged) {
@@ -184,9 +183,9 @@ TEST_P(RdbOpenFailureTest, OpenFailingInGuardAndQueryLogsTwiceAndTouchesNoLock) 
 INSTANTIATE_TEST_SUITE_P(
     Causes, RdbOpenFailureTest,
     ::testing::Values(
-        SOpenFailureCase{"Injected", kApp, kTable, 2,
-                         std::string("open of [") + kApp + "." + kTable +
-                             "] refused (injected failure)"},
+        SOpenFailureCase{
+            "Injected", kApp, kTable, 2,
+            std::string("open of [") + kApp + "." + kTable + "] refused (injected failure)"},
         SOpenFailureCase{"UnknownTable", kApp, "other_table", 0,
                          std::string("no table [") + kTable + "] in application [" + kApp + "]"},
         SOpenFailureCase{"UnknownApplication", "other_app", kTable, 0,
@@ -199,8 +198,9 @@ TEST_F(RdbTableMngTest, OpenFailingInGuardOnlyRunsTheQueryWithoutTheTableLock) {
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{3, 1, 2}));
   EXPECT_EQ(rdb_control::getJournal(),
             concat({"isOpen", "open", "getErrorMsg", "isOpen", "open"}, kQueryOfRecords));
-  EXPECT_EQ(m_objCapture.withText(openFailureText(std::string("open of [") + kApp + "." + kTable +
-                                                  "] refused (injected failure)"))
+  EXPECT_EQ(m_objCapture
+                .withText(openFailureText(std::string("open of [") + kApp + "." + kTable +
+                                          "] refused (injected failure)"))
                 .size(),
             1u);
 }

@@ -27,9 +27,9 @@ SFbdGroupInfo groupRecord(int nId, const char* pszName, const char* pszDesc) {
 // Plays the platform: the application's group table in the real-time database.
 void seedGroupTable(const std::string& strAppName) {
   tqx_dbms::rdb_control::createTable(strAppName, "fbd_group", sizeof(SFbdGroupInfo));
-  for (const SFbdGroupInfo& stGroup : {groupRecord(1, "boiler", "boiler house"),
-                                       groupRecord(2, "pumps", "pump station"),
-                                       groupRecord(3, "valves", "valve yard")}) {
+  for (const SFbdGroupInfo& stGroup :
+       {groupRecord(1, "boiler", "boiler house"), groupRecord(2, "pumps", "pump station"),
+        groupRecord(3, "valves", "valve yard")}) {
     tqx_dbms::rdb_control::appendRecord(strAppName, "fbd_group", &stGroup, sizeof stGroup);
   }
 }

@@ -35,14 +35,14 @@ class APP_FBD_EXPORT CFbdDiagDataApi {
   // failure: an invalid key (property name or a name of the module key empty) or no such property.
   virtual int getModProperty(const SFbdModPropKey& stPropertyKey, std::string& strValue) const = 0;
 
-  // Fills stValueKey with a read-only key to the output that input stInputKey is wired to. The key's
-  // pointer is emptied first and stays empty when stInputKey is invalid (port 0 or below, or a name
-  // empty), or the input or its wired output is not stored; its flag is then left as it was.
+  // Fills stValueKey with a read-only key to the output that input stInputKey is wired to. The
+  // key's pointer is emptied first and stays empty when stInputKey is invalid (port 0 or below, or
+  // a name empty), or the input or its wired output is not stored; its flag is then left as it was.
   virtual int getValKeyByModInput(const SFbdModInputKey& stInputKey,
                                   SFbdValueKey& stValueKey) const = 0;
 
-  // Fills stValueKey with a writable key to output stOutputKey; emptied and left empty on an invalid
-  // or unknown output key, with the flag as it was.
+  // Fills stValueKey with a writable key to output stOutputKey; emptied and left empty on an
+  // invalid or unknown output key, with the flag as it was.
   virtual int getValKeyByModOutput(const SFbdModOutputKey& stOutputKey,
                                    SFbdValueKey& stValueKey) const = 0;
 
@@ -67,7 +67,8 @@ class APP_FBD_EXPORT CFbdDiagDataApi {
 
   // Replaces vecModInfo with copies of the module infos of group nGroupId, in stored order. Always
   // 0; a group without module infos gives an empty vector and a WARN record.
-  virtual int getModuleInfoByGroup(const int nGroupId, std::vector<SFbdModInfo>& vecModInfo) const = 0;
+  virtual int getModuleInfoByGroup(const int nGroupId,
+                                   std::vector<SFbdModInfo>& vecModInfo) const = 0;
 
   // Removes the module infos of group nGroupId and every input, output and property of the diagrams
   // that they name, whichever group those belong to. Always 0; a group without module infos removes

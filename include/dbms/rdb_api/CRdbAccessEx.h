@@ -21,10 +21,10 @@ class CRdbAccessEx : public CRdbAccess {
   ~CRdbAccessEx() override = default;
 
   // Replaces vecRecords with every record of the open table, in the order of the query result, and
-  // returns true; clears it when the table has none. strCondition and nNumber go unchanged to select.
-  // The records are copied raw in one block, so TRecord must have the table's exact record layout.
-  // On failure returns false and leaves vecRecords as it was: select failed (no log record), or the
-  // result's record length is not sizeof(TRecord) (ERROR "记录集长度不对!").
+  // returns true; clears it when the table has none. strCondition and nNumber go unchanged to
+  // select. The records are copied raw in one block, so TRecord must have the table's exact record
+  // layout. On failure returns false and leaves vecRecords as it was: select failed (no log
+  // record), or the result's record length is not sizeof(TRecord) (ERROR "记录集长度不对!").
   template <class TRecord>
   bool selectJustAll(std::vector<TRecord>& vecRecords, std::string strCondition, int nNumber) {
     static_assert(std::is_trivially_copyable<TRecord>::value, "records are copied as raw bytes");
@@ -40,7 +40,8 @@ class CRdbAccessEx : public CRdbAccess {
     }
     // resize keeps the old contents when it cannot grow.
     vecRecords.resize(static_cast<std::size_t>(objResult.getRecordCount()));
-    const std::size_t nBytes = static_cast<std::size_t>(objResult.getRecordCount()) * sizeof(TRecord);
+    const std::size_t nBytes =
+        static_cast<std::size_t>(objResult.getRecordCount()) * sizeof(TRecord);
     std::memcpy(static_cast<void*>(vecRecords.data()), objResult.getRecordAddr(), nBytes);
     return true;
   }

@@ -32,8 +32,8 @@ class CRdbTableMng {
 
   // Replaces vecRecords with every record of table strTableName (opened first if it is not open),
   // as CRdbAccessEx::selectJustAll does with strCondition and nNumber. False when the table cannot
-  // be opened (ERROR "打开表[app.table]失败! <error text>") or the query fails; vecRecords is then left
-  // as it was.
+  // be opened (ERROR "打开表[app.table]失败! <error text>") or the query fails; vecRecords is then
+  // left as it was.
   template <class TRecord>
   bool selectAllColumnNoCondition(const std::string& strTableName, std::vector<TRecord>& vecRecords,
                                   const std::string& strCondition, int nNumber) {

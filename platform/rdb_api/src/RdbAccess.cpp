@@ -56,7 +56,8 @@ bool CRdbAccess::open(const char* pszAppName, const char* pszTableName) {
     return false;
   }
   std::string strError;
-  std::shared_ptr<SRdbTableState> ptrTable = database().findTable(strAppName, strTableName, strError);
+  std::shared_ptr<SRdbTableState> ptrTable =
+      database().findTable(strAppName, strTableName, strError);
   m_ptrTable = ptrTable;
   m_strErrorMsg = ptrTable ? std::string() : strError;
   return static_cast<bool>(ptrTable);

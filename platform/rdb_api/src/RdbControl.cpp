@@ -20,7 +20,8 @@ bool createTable(const std::string& strAppName, const std::string& strTableName,
 bool appendRecord(const std::string& strAppName, const std::string& strTableName,
                   const void* pRecord, int nLength) {
   std::string strError;
-  std::shared_ptr<SRdbTableState> ptrTable = database().findTable(strAppName, strTableName, strError);
+  std::shared_ptr<SRdbTableState> ptrTable =
+      database().findTable(strAppName, strTableName, strError);
   if (!ptrTable || pRecord == nullptr || nLength != ptrTable->nRecordLength) return false;
   // A writer waits for readers that hold the table, as another process of the platform would.
   takeTableLock(*ptrTable);
@@ -37,9 +38,7 @@ void failNextOpens(int nCount) { database().setPendingFailures(CRdbDatabase::EN_
 
 void failNextLocks(int nCount) { database().setPendingFailures(CRdbDatabase::EN_LOCK, nCount); }
 
-void failNextSelects(int nCount) {
-  database().setPendingFailures(CRdbDatabase::EN_SELECT, nCount);
-}
+void failNextSelects(int nCount) { database().setPendingFailures(CRdbDatabase::EN_SELECT, nCount); }
 
 void answerRecordLengthOnNextSelects(int nLength, int nCount) {
   database().setLengthOverride(nLength, nCount);
@@ -47,7 +46,8 @@ void answerRecordLengthOnNextSelects(int nLength, int nCount) {
 
 bool isTableLocked(const std::string& strAppName, const std::string& strTableName) {
   std::string strError;
-  std::shared_ptr<SRdbTableState> ptrTable = database().findTable(strAppName, strTableName, strError);
+  std::shared_ptr<SRdbTableState> ptrTable =
+      database().findTable(strAppName, strTableName, strError);
   if (!ptrTable) return false;
   std::lock_guard<std::mutex> objLock(ptrTable->objLockMutex);
   return ptrTable->nLockDepth > 0;

@@ -5,9 +5,8 @@ namespace tqx_dbms {
 void takeTableLock(SRdbTableState& stTable) {
   std::unique_lock<std::mutex> objLock(stTable.objLockMutex);
   const std::thread::id idSelf = std::this_thread::get_id();
-  stTable.objLockReleased.wait(objLock, [&] {
-    return stTable.nLockDepth == 0 || stTable.idLockOwner == idSelf;
-  });
+  stTable.objLockReleased.wait(
+      objLock, [&] { return stTable.nLockDepth == 0 || stTable.idLockOwner == idSelf; });
   stTable.idLockOwner = idSelf;
   ++stTable.nLockDepth;
 }

@@ -48,8 +48,7 @@ class CRdbDatabase {
 
   // The live table, or null with the reason in strError.
   std::shared_ptr<SRdbTableState> findTable(const std::string& strAppName,
-                                            const std::string& strTableName,
-                                            std::string& strError);
+                                            const std::string& strTableName, std::string& strError);
   bool createTable(const std::string& strAppName, const std::string& strTableName,
                    int nRecordLength);
   void reset();

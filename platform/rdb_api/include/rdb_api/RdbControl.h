@@ -14,8 +14,7 @@ void resetDatabase();
 
 // Creates an empty table of nRecordLength-byte records; an existing table of that name is dropped
 // first. False (nothing changed) for an empty name or a length below 1.
-bool createTable(const std::string& strAppName, const std::string& strTableName,
-                 int nRecordLength);
+bool createTable(const std::string& strAppName, const std::string& strTableName, int nRecordLength);
 
 // Appends one raw record at the end of the table, under the table's lock. False when the table is
 // unknown or nLength is not its record length.
