@@ -2,17 +2,16 @@
 
 #include <cxxabi.h>
 
+#include <boost/any.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <typeinfo>
-
-#include <boost/any.hpp>
-#include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "FbdLog.h"
 #include "FbdSingleton.h"
@@ -62,6 +61,10 @@ const SFbdValueOpTexts kGetStringTexts = {"getStringValByKey(): 无效的输入 
                                           "getStringValByKey(): 类型不一致，key=[%s],type=[%s]"};
 const SFbdValueOpTexts kSetStringTexts = {"setStringValByKey(): 无效的输入 stValueKey，返回失败！",
                                           "setStringValByKey(): 非可写 Key"};
+const SFbdValueOpTexts kGetAlarmTexts = {"getAlarmValByKey(): 无效的输入 stValueKey，返回失败！",
+                                         "getAlarmValByKey(): 类型不一致，key=[%s],type=[%s]"};
+const SFbdValueOpTexts kSetAlarmTexts = {"setAlarmValByKey(): 无效的输入 stValueKey，返回失败！",
+                                         "setAlarmValByKey(): 非可写 Key"};
 
 }  // namespace
 
@@ -245,6 +248,16 @@ int CFbdDiagDataImpl::getStringValByKey(const SFbdValueKey& stValueKey,
 int CFbdDiagDataImpl::setStringValByKey(const SFbdValueKey& stValueKey,
                                         const SFbdStringValue& stStringValue) {
   return setValueByKey(stValueKey, stStringValue, kSetStringTexts);
+}
+
+int CFbdDiagDataImpl::getAlarmValByKey(const SFbdValueKey& stValueKey,
+                                       SFbdAlarmValue& stAlarmValue) const {
+  return getValueByKey(stValueKey, stAlarmValue, kGetAlarmTexts);
+}
+
+int CFbdDiagDataImpl::setAlarmValByKey(const SFbdValueKey& stValueKey,
+                                       const SFbdAlarmValue& stAlarmValue) {
+  return setValueByKey(stValueKey, stAlarmValue, kSetAlarmTexts);
 }
 
 int CFbdDiagDataImpl::getAllGroupInfo(std::vector<SFbdGroupInfo>& vecGroupInfo) const {

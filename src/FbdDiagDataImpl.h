@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/ordered_index.hpp>
@@ -10,6 +7,8 @@
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/shared_mutex.hpp>
+#include <string>
+#include <vector>
 
 #include "app_fbd/FbdDiagDataApi.h"
 
@@ -67,6 +66,8 @@ class CFbdDiagDataImpl : public CFbdDiagDataApi {
                         SFbdStringValue& stStringValue) const override;
   int setStringValByKey(const SFbdValueKey& stValueKey,
                         const SFbdStringValue& stStringValue) override;
+  int getAlarmValByKey(const SFbdValueKey& stValueKey, SFbdAlarmValue& stAlarmValue) const override;
+  int setAlarmValByKey(const SFbdValueKey& stValueKey, const SFbdAlarmValue& stAlarmValue) override;
   int getAllGroupInfo(std::vector<SFbdGroupInfo>& vecGroupInfo) const override;
   int getModuleInfoByGroup(const int nGroupId, std::vector<SFbdModInfo>& vecModInfo) const override;
   int deleteAllDataByGroup(const int nGroupId) override;

@@ -32,6 +32,13 @@ const pt::ptime& unixEpoch() {
 constexpr long long kFirstShownMs = -17987443200000LL;
 constexpr long long kEndShownMs = 253402300800000LL;
 
+// Read once: universal first, then local, each to the second.
+pt::ptime buildDisplayEpoch() {
+  const pt::ptime objUniversal = pt::second_clock::universal_time();
+  const pt::ptime objLocal = pt::second_clock::local_time();
+  return unixEpoch() + pt::hours(computeZoneShiftHours(objUniversal, objLocal));
+}
+
 // printf's "%f", then the trailing zeros and a trailing point removed.
 std::string formatNumber(double dValue) {
   const int nLength = std::snprintf(nullptr, 0, "%f", dValue);
@@ -41,6 +48,17 @@ std::string formatNumber(double dValue) {
   strText.erase(nLastNonZero == std::string::npos ? 0 : nLastNonZero + 1);
   if (!strText.empty() && strText.back() == '.') strText.pop_back();
   return strText;
+}
+
+std::string formatAlarmList(const SFbdAlarmValue& stAlarmValue) {
+  std::string strText = std::to_string(stAlarmValue.vecAlarm.size()) + " , ";
+  if (stAlarmValue.vecAlarm.empty()) return strText + "null";
+  // Built by the first non-empty list, epoch first, and kept for the life of the process: the
+  // zone's offset is not followed afterwards.
+  static const pt::ptime s_objDisplayEpoch = buildDisplayEpoch();
+  static const std::locale s_objTimeLocale(std::locale(), new pt::time_facet("%Y%m%d-%H:%M:%S"));
+  return strText + formatShownTime(s_objDisplayEpoch, s_objTimeLocale,
+                                   stAlarmValue.vecAlarm.back().getTimeStamp());
 }
 
 }  // namespace
@@ -87,6 +105,11 @@ bool SFbdModOutput::getValueString(int& nValid, std::string& strValue) const {
   if (const SFbdStringValue* pString = boost::any_cast<SFbdStringValue>(&objValue)) {
     nValid = pString->nValid;
     strValue = pString->strValue;
+    return true;
+  }
+  if (const SFbdAlarmValue* pAlarm = boost::any_cast<SFbdAlarmValue>(&objValue)) {
+    nValid = pAlarm->nValid;
+    strValue = formatAlarmList(*pAlarm);
     return true;
   }
   FBD_LOG_ERROR("getValueString()： 未知数据类型，检查程序！");

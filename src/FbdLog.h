@@ -9,26 +9,27 @@
 //   5. write the record with the level, text, file, line and full function signature.
 // The file is the source's path below the module root (the build maps the prefix away).
 
-#include <type_traits>
-
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <log4cplus/loglevel.h>
+
+#include <type_traits>
 
 #include "pub_logger_api/PubLoggerApi.h"
 
 static_assert(std::is_same<log4cplus::tchar, char>::value,
               "the library's log texts are UTF-8: log4cplus must be built for char");
 
-#define FBD_LOG(nLevel, ...)                                                                    \
-  do {                                                                                          \
-    bool bFbdLoggerUsable = false;                                                              \
-    log4cplus::Logger& rFbdLogger = ::tqx_public::getLogger(bFbdLoggerUsable);                  \
-    if (bFbdLoggerUsable && rFbdLogger.isEnabledFor(nLevel)) {                                  \
-      ::log4cplus::detail::macro_forced_log(                                                    \
-          rFbdLogger, nLevel, ::log4cplus::detail::get_macro_body_snprintf_buf().print(__VA_ARGS__), \
-          __FILE__, __LINE__, __PRETTY_FUNCTION__);                                             \
-    }                                                                                           \
+#define FBD_LOG(nLevel, ...)                                                               \
+  do {                                                                                     \
+    bool bFbdLoggerUsable = false;                                                         \
+    log4cplus::Logger& rFbdLogger = ::tqx_public::getLogger(bFbdLoggerUsable);             \
+    if (bFbdLoggerUsable && rFbdLogger.isEnabledFor(nLevel)) {                             \
+      ::log4cplus::detail::macro_forced_log(                                               \
+          rFbdLogger, nLevel,                                                              \
+          ::log4cplus::detail::get_macro_body_snprintf_buf().print(__VA_ARGS__), __FILE__, \
+          __LINE__, __PRETTY_FUNCTION__);                                                  \
+    }                                                                                      \
   } while (false)
 
 #define FBD_LOG_ERROR(...) FBD_LOG(::log4cplus::ERROR_LOG_LEVEL, __VA_ARGS__)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The one pattern by which every interface of the library is handed out: a process-wide instance per
-// interface, kept in a slot that holds only a weak reference, so an instance lives exactly as long as
-// somebody holds it and the next call after the last release builds a new, empty one.
+// The one pattern by which every interface of the library is handed out: a process-wide instance
+// per interface, kept in a slot that holds only a weak reference, so an instance lives exactly as
+// long as somebody holds it and the next call after the last release builds a new, empty one.
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,5 @@
 // The log statement: when it asks the logger, when it evaluates and formats, what the record holds.
 #include <gtest/gtest.h>
-
 #include <log4cplus/logger.h>
 
 #include "FbdLog.h"
@@ -50,7 +49,8 @@ TEST_F(LogStatementTest, DisabledLevelFormatsNothing) {
 
 TEST_F(LogStatementTest, RecordCarriesLevelTextLineAndSignature) {
   const std::string strName = "组A";
-  FBD_LOG_ERROR("name=[%s] count=%d", strName.c_str(), 3); const int nLine = __LINE__;
+  const int nLine = __LINE__ + 1;
+  FBD_LOG_ERROR("name=[%s] count=%d", strName.c_str(), 3);
   FBD_LOG_WARN("w");
   FBD_LOG_INFO("i");
   const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
@@ -58,8 +58,9 @@ TEST_F(LogStatementTest, RecordCarriesLevelTextLineAndSignature) {
   EXPECT_EQ(vecRecords[0].nLevel, 40000);
   EXPECT_EQ(vecRecords[0].strText, "name=[组A] count=3");
   EXPECT_EQ(vecRecords[0].nLine, nLine);
-  EXPECT_NE(vecRecords[0].strFunction.find("RecordCarriesLevelTextLineAndSignature_Test::TestBody()"),
-            std::string::npos)
+  EXPECT_NE(
+      vecRecords[0].strFunction.find("RecordCarriesLevelTextLineAndSignature_Test::TestBody()"),
+      std::string::npos)
       << vecRecords[0].strFunction;
   EXPECT_EQ(vecRecords[1].nLevel, 30000);
   EXPECT_EQ(vecRecords[2].nLevel, 20000);

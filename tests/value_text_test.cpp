@@ -11,11 +11,12 @@
 
 #include "FbdDiagDataStructPrivate.h"
 #include "app_fbd/FbdDiagDataStruct.h"
-#include "support/LogCapture.h"
+#include "support/LogAssert.h"
 
 namespace {
 
 namespace pt = boost::posix_time;
+using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
 using tqx_app::app_fbd::SFbdNumericValue;
 using tqx_app::app_fbd::SFbdStringValue;
@@ -91,6 +92,16 @@ TEST(ValueTextTest, TextsPassUnchangedWithTheirCode) {
   }
 }
 
+TEST(ValueTextTest, AnEmptyAlarmListIsCountedAndShownAsNull) {
+  // Shows no time, so the display epoch stays unbuilt in this process.
+  SFbdAlarmValue stValue;
+  stValue.nValid = 0;
+  const SRendered stResult = render(stValue);
+  EXPECT_TRUE(stResult.bKnown);
+  EXPECT_EQ(stResult.nValid, 0);
+  EXPECT_EQ(stResult.strText, "0 , null");
+}
+
 TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
   const boost::any arrValues[] = {boost::any(), boost::any(1), boost::any(1.5),
                                   boost::any(std::string("text"))};
@@ -101,11 +112,8 @@ TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
     EXPECT_FALSE(stResult.bKnown);
     EXPECT_EQ(stResult.nValid, 2);
     EXPECT_EQ(stResult.strText, "unknown");
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    ASSERT_EQ(vecRecords.size(), 1u);
-    EXPECT_EQ(vecRecords[0].nLevel, 40000);
-    EXPECT_EQ(vecRecords[0].strText, "getValueString()： 未知数据类型，检查程序！");
-    EXPECT_EQ(vecRecords[0].strFile, "FbdDiagDataStructPrivate.cpp");
+    ASSERT_TRUE(fbd_test::isSingleError(objCapture, "getValueString()： 未知数据类型，检查程序！"));
+    EXPECT_EQ(objCapture.records()[0].strFile, "FbdDiagDataStructPrivate.cpp");
   }
 }
 
@@ -172,14 +180,12 @@ TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
     EXPECT_EQ(tqx_app::app_fbd::formatShownTime(objUnixEpoch + pt::hours(stCase.nShiftHours),
                                                 objLocale, stCase.nTimeStamp),
               stCase.szText);
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
     if (std::string(stCase.szText) == "out of range") {
-      ASSERT_EQ(vecRecords.size(), 1u);
-      EXPECT_EQ(vecRecords[0].nLevel, 40000);
-      EXPECT_EQ(vecRecords[0].strText, "getValueString()： 告警时间超出可显示范围，time_stamp = " +
-                                           std::to_string(stCase.nTimeStamp));
+      EXPECT_TRUE(fbd_test::isSingleError(
+          objCapture, "getValueString()： 告警时间超出可显示范围，time_stamp = " +
+                          std::to_string(stCase.nTimeStamp)));
     } else {
-      EXPECT_TRUE(vecRecords.empty());
+      EXPECT_EQ(objCapture.count(), 0u);
     }
   }
 }
@@ -190,6 +196,8 @@ TEST(HeldTypeNameTest, ReadableNamesForLogRecords) {
             "struct tqx_app::app_fbd::SFbdNumericValue");
   EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdStringValue())),
             "struct tqx_app::app_fbd::SFbdStringValue");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdAlarmValue())),
+            "struct tqx_app::app_fbd::SFbdAlarmValue");
   EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1)), "int");
   EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1.5)), "double");
 }

@@ -1,9 +1,8 @@
+#include <boost/make_shared.hpp>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <boost/make_shared.hpp>
 
 #include "DemoSteps.h"
 #include "app_fbd/FbdDiagDataApi.h"

@@ -15,6 +15,12 @@ boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
 
 // Builds, compares and prints diagnostic keys and value keys.
 void runDiagRecordsDemo();
+// Raises one alarm through the alarm source and shows the stand-in service delivering it; false
+// when the alarm source cannot be had or nothing was delivered.
+bool runAlarmSrcDemo();
+// Subscribes points, stores values singly and in a batch, lets them go stale on a test clock,
+// sweeps, reads back and splits a long key. Needs the system-information interface held.
+bool runPointSubDemo();
 
 // Seeds the group table of application strAppName in the stand-in database, then walks the
 // diagnostic-data store: group list, insertion, properties, values through keys, debug answer.

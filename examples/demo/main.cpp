@@ -9,6 +9,8 @@ int main() {
   if (!ptrSysInfo) return 1;
   demo::runDiagRecordsDemo();
   demo::runDiagStoreDemo(ptrSysInfo->getCurrentRunAppInfo().strAppName);
+  if (!demo::runAlarmSrcDemo()) return 1;
+  if (!demo::runPointSubDemo()) return 1;
   std::cout << "demo finished\n";
   return 0;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/shared_ptr.hpp>
 
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "app_fbd/FbdExport.h"
@@ -59,6 +58,11 @@ class APP_FBD_EXPORT CFbdDiagDataApi {
                                 SFbdStringValue& stStringValue) const = 0;
   virtual int setStringValByKey(const SFbdValueKey& stValueKey,
                                 const SFbdStringValue& stStringValue) = 0;
+  // The alarm list is copied whole; the copied handles share their alarm messages.
+  virtual int getAlarmValByKey(const SFbdValueKey& stValueKey,
+                               SFbdAlarmValue& stAlarmValue) const = 0;
+  virtual int setAlarmValByKey(const SFbdValueKey& stValueKey,
+                               const SFbdAlarmValue& stAlarmValue) = 0;
 
   // Replaces vecGroupInfo with every record of the real-time database table "fbd_group", in the
   // database's order (cleared when it has none). On failure (the table cannot be opened, the query

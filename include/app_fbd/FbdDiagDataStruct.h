@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app_fbd/FbdAlarmInfo.h"
 #include "app_fbd/FbdExport.h"
 
 namespace tqx_app {
@@ -127,6 +128,13 @@ struct APP_FBD_EXPORT SFbdStringValue {
   std::string strValue;
 };
 
+// A value of an output: a list of alarms, in the application's order. Copies share the alarm
+// messages.
+struct APP_FBD_EXPORT SFbdAlarmValue {
+  int nValid = 2;  // the application's validity code; 2: no value
+  std::vector<SFbdAlarmInfo> vecAlarm;
+};
+
 // An output and its current value: empty, or exactly one SFbdNumericValue, SFbdStringValue or
 // SFbdAlarmValue. The store's output-table lock guards objValue of a record the store holds.
 struct APP_FBD_EXPORT SFbdModOutput {
@@ -137,10 +145,12 @@ struct APP_FBD_EXPORT SFbdModOutput {
 
   // Renders objValue for the debug answer: sets nValid to the value's validity code and strValue
   // to its text, and returns true. A number reads as printf's "%f" without trailing zeros and
-  // point; a text as itself; an alarm list as its count, " , " and the local time of its last
-  // alarm ("null" for an empty list). An empty objValue or one of another type logs an ERROR and
-  // gives nValid 2, "unknown" and false. Internal to the library: the caller holds the lock that
-  // guards objValue.
+  // point; a text as itself; an alarm list as its count, " , " and the time of its last alarm as
+  // "%Y%m%d-%H:%M:%S" ("null" for an empty list; "out of range", with an ERROR record, for a shown
+  // date outside the years 1400 to 9999). The time is UTC moved by the whole hours of the local
+  // zone's offset, taken once per process at the first rendering of a non-empty list. An empty
+  // objValue or one of another type logs an ERROR and gives nValid 2, "unknown" and false. Internal
+  // to the library: the caller holds the lock that guards objValue.
   APP_FBD_HIDDEN bool getValueString(int& nValid, std::string& strValue) const;
 };
 

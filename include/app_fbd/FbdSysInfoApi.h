@@ -12,8 +12,8 @@ namespace app_fbd {
 // System information and the record of the running application.
 //
 // Set the record (with a non-empty strAppName) right after the first getFbdSysInfoApi() and keep
-// holding the interface: the diagnostic-data store, the alarm source and the point subscription read
-// the record while they start, and an instance nobody holds is destroyed with its record.
+// holding the interface: the diagnostic-data store, the alarm source and the point subscription
+// read the record while they start, and an instance nobody holds is destroyed with its record.
 //
 // Thread safety: getSysInfo and getCurrentRunAppInfo may run on any number of threads at once. The
 // record has no lock: setCurrentRunAppInfo must not run while any thread reads the record.
@@ -32,8 +32,8 @@ class APP_FBD_EXPORT CFbdSysInfoApi {
   virtual void setCurrentRunAppInfo(const tqx_public::SRunAppInfo& stRunAppInfo) = 0;
 };
 
-// The process-wide system-information interface: the live instance, or a new one with an all-default
-// record, or an empty pointer when the platform gives no system-information object.
+// The process-wide system-information interface: the live instance, or a new one with an
+// all-default record, or an empty pointer when the platform gives no system-information object.
 APP_FBD_EXPORT boost::shared_ptr<CFbdSysInfoApi> getFbdSysInfoApi();
 
 }  // namespace app_fbd

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <string>
 
 #include "app_fbd/FbdDiagDataApi.h"
 #include "app_fbd/FbdSysInfoApi.h"

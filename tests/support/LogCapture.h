@@ -1,11 +1,11 @@
 #pragma once
 
+#include <log4cplus/appender.h>
+#include <log4cplus/loglevel.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <log4cplus/appender.h>
-#include <log4cplus/loglevel.h>
 
 namespace fbd_test {
 

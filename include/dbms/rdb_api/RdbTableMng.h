@@ -3,13 +3,12 @@
 // The real-time database tables of one application: one access object per table name, opened on
 // first use and kept open, and a scope guard that holds the database's lock on one table.
 
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
 
 #include "FbdLog.h"
 #include "dbms/rdb_api/CRdbAccessEx.h"

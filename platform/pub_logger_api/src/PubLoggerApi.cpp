@@ -1,11 +1,11 @@
 #include "pub_logger_api/PubLoggerApi.h"
 
-#include <atomic>
-
 #include <log4cplus/consoleappender.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/loglevel.h>
+
+#include <atomic>
 
 #include "pub_logger_api/PubLoggerControl.h"
 

@@ -1,9 +1,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
-
 #include <boost/make_shared.hpp>
+#include <climits>
 
 #include "pub_sysinfo_api/SysInfoApi.h"
 #include "pub_sysinfo_api/SysInfoControl.h"

@@ -4,8 +4,8 @@
 
 namespace tqx_public {
 
-// Returns the process's platform logger. The caller sets bUsable to false first; the call sets it to
-// true when the returned logger may be used for the statement at hand. Thread-safe.
+// Returns the process's platform logger. The caller sets bUsable to false first; the call sets it
+// to true when the returned logger may be used for the statement at hand. Thread-safe.
 log4cplus::Logger& getLogger(bool& bUsable);
 
 }  // namespace tqx_public

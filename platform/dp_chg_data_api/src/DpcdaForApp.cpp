@@ -1,0 +1,207 @@
+#include "dp_chg_data_api/DpcdaForApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "dp_chg_data_api/DpcdaControl.h"
+
+namespace tqx_service {
+namespace {
+
+using dpcda_control::EnDpcdaCall;
+using dpcda_control::SDpcdaCall;
+using dpcda_control::TPointName;
+
+// The library's global thread. In the real service it carries the connection to the data-change
+// server; the stand-in's thread only lives from the first start to the last release, since nothing
+// is delivered to the library's clients.
+class CGlobalThread {
+ public:
+  // A process that ends without the last release still stops the thread cleanly.
+  ~CGlobalThread() {
+    {
+      std::lock_guard<std::mutex> objLock(m_objMutex);
+      m_bStopRequested = true;
+    }
+    m_objChanged.notify_all();
+    if (m_objThread.joinable()) m_objThread.join();
+  }
+
+  void start(bool bWaitUntilRunning) {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    if (++m_nUsers == 1) {
+      m_bStopRequested = false;
+      m_bRunning = false;
+      m_objThread = std::thread([this] { run(); });
+    }
+    if (bWaitUntilRunning) m_objChanged.wait(objLock, [this] { return m_bRunning; });
+  }
+
+  bool release() {
+    std::thread objFinished;
+    {
+      std::lock_guard<std::mutex> objLock(m_objMutex);
+      if (m_nUsers == 0) return false;
+      if (--m_nUsers > 0) return true;
+      m_bStopRequested = true;
+      objFinished = std::move(m_objThread);
+    }
+    m_objChanged.notify_all();
+    objFinished.join();
+    return true;
+  }
+
+  bool isRunning() {
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    return m_nUsers > 0;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    m_bRunning = true;
+    m_objChanged.notify_all();
+    m_objChanged.wait(objLock, [this] { return m_bStopRequested; });
+    m_bRunning = false;
+  }
+
+  std::mutex m_objMutex;
+  std::condition_variable m_objChanged;
+  int m_nUsers = 0;               // guarded by m_objMutex
+  bool m_bStopRequested = false;  // guarded by m_objMutex
+  bool m_bRunning = false;        // guarded by m_objMutex
+  std::thread m_objThread;        // guarded by m_objMutex
+};
+
+// The stand-in's state: the journal, the live clients and their subscriptions. One lock for all.
+struct SServiceState {
+  std::mutex objMutex;
+  std::vector<SDpcdaCall> vecJournal;                        // guarded by objMutex
+  std::map<unsigned long, std::set<TPointName>> mapClients;  // guarded by objMutex
+  unsigned long nLastClientId = 0;                           // guarded by objMutex
+};
+
+SServiceState& state() {
+  static SServiceState objState;
+  return objState;
+}
+
+CGlobalThread& globalThread() {
+  static CGlobalThread objThread;
+  return objThread;
+}
+
+std::atomic<int> g_nInitFailuresPending{0};
+
+bool consumeInitFailure() {
+  int nPending = g_nInitFailuresPending.load();
+  while (nPending > 0) {
+    if (g_nInitFailuresPending.compare_exchange_weak(nPending, nPending - 1)) return true;
+  }
+  return false;
+}
+
+// Caller holds state().objMutex.
+void journal(EnDpcdaCall enCall, unsigned long nClientId, bool bFlag, const TPointName& arrName) {
+  state().vecJournal.push_back(
+      SDpcdaCall{enCall, nClientId, bFlag, arrName[0], arrName[1], arrName[2]});
+}
+
+void journalLocked(EnDpcdaCall enCall, unsigned long nClientId, bool bFlag) {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  journal(enCall, nClientId, bFlag, TPointName());
+}
+
+unsigned long registerClient() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  const unsigned long nClientId = ++state().nLastClientId;
+  state().mapClients[nClientId];
+  journal(dpcda_control::EN_DPCDA_CONSTRUCT, nClientId, false, TPointName());
+  return nClientId;
+}
+
+}  // namespace
+
+bool CDpcdaForApp::initGlobalThread(bool bWaitUntilRunning) {
+  journalLocked(dpcda_control::EN_DPCDA_INIT_GLOBAL_THREAD, 0, bWaitUntilRunning);
+  if (consumeInitFailure()) return false;
+  globalThread().start(bWaitUntilRunning);
+  return true;
+}
+
+bool CDpcdaForApp::releaseGlobalThread() {
+  journalLocked(dpcda_control::EN_DPCDA_RELEASE_GLOBAL_THREAD, 0, false);
+  return globalThread().release();
+}
+
+CDpcdaForApp::CDpcdaForApp() : m_nClientId(registerClient()) {}
+
+CDpcdaForApp::~CDpcdaForApp() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  state().mapClients.erase(m_nClientId);
+  journal(dpcda_control::EN_DPCDA_DESTRUCT, m_nClientId, false, TPointName());
+}
+
+void CDpcdaForApp::subscribe(const std::string& strFirst, const std::string& strSecond,
+                             const std::string& strThird) {
+  const TPointName arrName{strFirst, strSecond, strThird};
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  state().mapClients[m_nClientId].insert(arrName);
+  journal(dpcda_control::EN_DPCDA_SUBSCRIBE, m_nClientId, false, arrName);
+}
+
+void CDpcdaForApp::unsubscribe(const std::string& strFirst, const std::string& strSecond,
+                               const std::string& strThird) {
+  const TPointName arrName{strFirst, strSecond, strThird};
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  state().mapClients[m_nClientId].erase(arrName);
+  journal(dpcda_control::EN_DPCDA_UNSUBSCRIBE, m_nClientId, false, arrName);
+}
+
+namespace dpcda_control {
+
+void failNextInitGlobalThread(int nCount) { g_nInitFailuresPending.store(nCount); }
+
+std::vector<SDpcdaCall> getCallJournal() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  return state().vecJournal;
+}
+
+void clearCallJournal() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  state().vecJournal.clear();
+}
+
+std::vector<SDpcdaCall> getCallsOf(EnDpcdaCall enCall) {
+  std::vector<SDpcdaCall> vecCalls = getCallJournal();
+  vecCalls.erase(
+      std::remove_if(vecCalls.begin(), vecCalls.end(),
+                     [enCall](const SDpcdaCall& stCall) { return stCall.enCall != enCall; }),
+      vecCalls.end());
+  return vecCalls;
+}
+
+bool isGlobalThreadRunning() { return globalThread().isRunning(); }
+
+size_t getLiveClientCount() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  return state().mapClients.size();
+}
+
+std::vector<TPointName> getSubscriptions() {
+  std::lock_guard<std::mutex> objLock(state().objMutex);
+  std::vector<TPointName> vecNames;
+  for (const auto& objClient : state().mapClients) {
+    vecNames.insert(vecNames.end(), objClient.second.begin(), objClient.second.end());
+  }
+  std::sort(vecNames.begin(), vecNames.end());
+  return vecNames;
+}
+
+}  // namespace dpcda_control
+}  // namespace tqx_service

@@ -1,0 +1,58 @@
+#include "FbdAlarmSrcImpl.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "FbdLog.h"
+#include "FbdSingleton.h"
+#include "app_fbd/FbdSysInfoApi.h"
+
+namespace tqx_app {
+namespace app_fbd {
+
+// The factory lock is held while the factory obtains the system-information interface, so it is
+// always taken before g_objSysInfoMutex, never after.
+boost::mutex g_objAlarmSrcMutex;
+boost::weak_ptr<CFbdAlarmSrcImpl> g_wpAlarmSrcImpl;  // guarded by g_objAlarmSrcMutex
+
+CFbdAlarmSrcImpl::CFbdAlarmSrcImpl(int nDomainId, int nAppId) : m_objAlmApi(nDomainId, nAppId) {}
+
+CFbdAlarmSrcImpl::~CFbdAlarmSrcImpl() { m_objAlmApi.suspendThread(true); }
+
+bool CFbdAlarmSrcImpl::resumeServiceThread() { return m_objAlmApi.resumeThread(); }
+
+bool CFbdAlarmSrcImpl::addAlarm(tqx_idlfile::SAppAddAlm& stAppAddAlm) {
+  return m_objAlmApi.addAlarm(stAppAddAlm);
+}
+
+// Unlike the other factories, the record is read and tested before the instance exists, because
+// the service object is built with two of its fields; so the instance comes from a create step of
+// its own, still under the factory lock, and only the thread start is the start-up step.
+boost::shared_ptr<CFbdAlarmSrcApi> getFbdAlarmSrcApi() {
+  // Held until the factory returns, like the record read from it.
+  boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo;
+  return getSingletonInstance(
+      g_objAlarmSrcMutex, g_wpAlarmSrcImpl,
+      [&ptrSysInfo]() -> boost::shared_ptr<CFbdAlarmSrcImpl> {
+        ptrSysInfo = getFbdSysInfoApi();
+        if (!ptrSysInfo) {
+          FBD_LOG_ERROR("获取系统信息接口失败！");
+          return boost::shared_ptr<CFbdAlarmSrcImpl>();
+        }
+        const tqx_public::SRunAppInfo& stRunAppInfo = ptrSysInfo->getCurrentRunAppInfo();
+        if (stRunAppInfo.strAppName.empty()) {
+          FBD_LOG_ERROR("获取当前进程的运行信息无效，检查程序调用顺序！");
+          return boost::shared_ptr<CFbdAlarmSrcImpl>();
+        }
+        return boost::make_shared<CFbdAlarmSrcImpl>(stRunAppInfo.nDomainId, stRunAppInfo.nAppId);
+      },
+      [](CFbdAlarmSrcImpl& rImpl) {
+        if (rImpl.resumeServiceThread()) return true;
+        FBD_LOG_ERROR("启动线程失败！");
+        return false;
+      });
+}
+
+}  // namespace app_fbd
+}  // namespace tqx_app

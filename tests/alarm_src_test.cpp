@@ -1,0 +1,290 @@
+// The alarm source: its factory, the life of its alarm-service object, and addAlarm.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "alarm_server_api/AlmApiControl.h"
+#include "app_fbd/FbdAlarmSrcApi.h"
+#include "app_fbd/FbdSysInfoApi.h"
+#include "pub_sysinfo_api/SysInfoControl.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace almapi_control = tqx_service::almapi_control;
+using tqx_app::app_fbd::CFbdAlarmSrcApi;
+using tqx_app::app_fbd::CFbdSysInfoApi;
+using tqx_app::app_fbd::getFbdAlarmSrcApi;
+using tqx_app::app_fbd::getFbdSysInfoApi;
+
+const char* const kNoSysInfoText = "获取系统信息接口失败！";
+const char* const kNoRunAppInfoText = "获取当前进程的运行信息无效，检查程序调用顺序！";
+const char* const kThreadFailedText = "启动线程失败！";
+const char* const kUnsetRecordText = "getCurrentRunAppInfo(): 尚未设置，检查程序！";
+
+tqx_public::SRunAppInfo makeRunAppInfo(int nDomainId, int nAppId, const std::string& strAppName) {
+  tqx_public::SRunAppInfo stInfo;
+  stInfo.nDomainId = nDomainId;
+  stInfo.bIsMainApp = true;
+  stInfo.nAppId = nAppId;
+  stInfo.strAppName = strAppName;
+  stInfo.nProcessId = 4711;  // not one of the two integers: must not reach the service
+  stInfo.nNodeId = 99;
+  return stInfo;
+}
+
+tqx_idlfile::SAppAddAlm makeAlarm(const std::string& strKeyIdTag, int64_t nTimeStamp) {
+  tqx_idlfile::SAppAddAlm stAlarm;
+  stAlarm.set_domain_id(3);
+  stAlarm.set_app_id(12);
+  stAlarm.set_alm_type(5);
+  stAlarm.set_priority(2);
+  stAlarm.set_time_stamp(nTimeStamp);
+  stAlarm.set_key_id_tag(strKeyIdTag);
+  stAlarm.set_content("泵 1 过载");
+  return stAlarm;
+}
+
+// The journal with service objects named A, B, ... in order of first appearance, so that a test
+// does not depend on how many objects earlier tests built.
+std::vector<std::string> journalLines() {
+  std::map<long, char> mapNames;
+  std::vector<std::string> vecLines;
+  for (const almapi_control::SAlmApiCall& stCall : almapi_control::getJournal()) {
+    auto itName =
+        mapNames.emplace(stCall.nObjectId, static_cast<char>('A' + mapNames.size())).first;
+    vecLines.push_back(std::string(1, itName->second) + " " + stCall.strCall);
+  }
+  return vecLines;
+}
+
+std::vector<std::string> texts(const std::vector<fbd_test::SCapturedRecord>& vecRecords) {
+  std::vector<std::string> vecTexts;
+  for (const fbd_test::SCapturedRecord& stRecord : vecRecords) vecTexts.push_back(stRecord.strText);
+  return vecTexts;
+}
+
+// A fresh stand-in and a held system-information interface whose record is set, as an application
+// keeps it.
+class AlarmSrcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    almapi_control::resetAlmApiControl();
+    m_ptrSysInfo = getFbdSysInfoApi();
+    ASSERT_TRUE(m_ptrSysInfo);
+    m_ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo(7, 42, "fbd_app"));
+  }
+
+  boost::shared_ptr<CFbdSysInfoApi> m_ptrSysInfo;
+};
+
+TEST_F(AlarmSrcTest, OneServiceObjectWhileHeldSuspendedAndDestroyedAfterLastRelease) {
+  fbd_test::CLogCapture objCapture;
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrFirst = getFbdAlarmSrcApi();
+  ASSERT_TRUE(ptrFirst);
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrSecond = getFbdAlarmSrcApi();
+  EXPECT_EQ(ptrSecond.get(), ptrFirst.get());
+  const std::vector<std::string> vecLive = {"A CAlmApiForApp(7, 42)", "A resumeThread() = true"};
+  EXPECT_EQ(journalLines(), vecLive);
+
+  ptrFirst.reset();
+  EXPECT_EQ(journalLines(), vecLive);
+  ptrSecond.reset();
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
+                                      "A suspendThread(true) = true", "A ~CAlmApiForApp()"}));
+  EXPECT_EQ(objCapture.count(), 0u);
+}
+
+TEST_F(AlarmSrcTest, ServiceObjectGetsFirstAndThirdFieldUntested) {
+  struct SCase {
+    int nDomainId;
+    int nAppId;
+    const char* szConstructed;
+  };
+  const SCase arrCases[] = {
+      {7, 42, "CAlmApiForApp(7, 42)"},
+      {0, 0, "CAlmApiForApp(0, 0)"},
+      {-1, INT_MAX, "CAlmApiForApp(-1, 2147483647)"},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.szConstructed);
+    almapi_control::clearJournal();
+    m_ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo(stCase.nDomainId, stCase.nAppId, "fbd_app"));
+    fbd_test::CLogCapture objCapture;
+    EXPECT_TRUE(getFbdAlarmSrcApi());
+    const std::vector<std::string> vecJournal = journalLines();
+    ASSERT_FALSE(vecJournal.empty());
+    EXPECT_EQ(vecJournal[0], std::string("A ") + stCase.szConstructed);
+    EXPECT_EQ(objCapture.count(), 0u);
+  }
+}
+
+TEST_F(AlarmSrcTest, ChangedRecordReachesOnlyTheNextInstance) {
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrOld = getFbdAlarmSrcApi();
+  ASSERT_TRUE(ptrOld);
+  m_ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo(8, 43, "fbd_app"));
+  EXPECT_EQ(getFbdAlarmSrcApi().get(), ptrOld.get());
+  tqx_idlfile::SAppAddAlm stAlarm = makeAlarm("station.bay.pump1", 1);
+  EXPECT_TRUE(ptrOld->addAlarm(stAlarm));
+
+  ptrOld.reset();
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrNew = getFbdAlarmSrcApi();
+  ASSERT_TRUE(ptrNew);
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
+                                      "A suspendThread(true) = true", "A ~CAlmApiForApp()",
+                                      "B CAlmApiForApp(8, 43)", "B resumeThread() = true"}));
+  const std::vector<almapi_control::SDeliveredAlarm> vecDelivered =
+      almapi_control::getDeliveredAlarms();
+  ASSERT_EQ(vecDelivered.size(), 1u);
+  EXPECT_EQ(vecDelivered[0].nDomainId, 7);
+  EXPECT_EQ(vecDelivered[0].nAppId, 42);
+}
+
+TEST_F(AlarmSrcTest, ThreadNotStartedGivesEmptyResultAndStillSuspends) {
+  almapi_control::failNextResumeThread(1);
+  fbd_test::CLogCapture objCapture;
+  EXPECT_FALSE(getFbdAlarmSrcApi());
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = false",
+                                      "A suspendThread(true) = false", "A ~CAlmApiForApp()"}));
+  const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
+  ASSERT_EQ(vecRecords.size(), 1u);
+  EXPECT_EQ(vecRecords[0].nLevel, 40000);
+  EXPECT_EQ(vecRecords[0].strText, kThreadFailedText);
+  EXPECT_EQ(vecRecords[0].strFile, "FbdAlarmSrcImpl.cpp");
+  EXPECT_NE(vecRecords[0].strFunction.find("tqx_app::app_fbd::getFbdAlarmSrcApi()"),
+            std::string::npos)
+      << vecRecords[0].strFunction;
+
+  // Nothing was stored: the next call builds and starts a new service object.
+  almapi_control::clearJournal();
+  EXPECT_TRUE(getFbdAlarmSrcApi());
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
+                                      "A suspendThread(true) = true", "A ~CAlmApiForApp()"}));
+}
+
+TEST_F(AlarmSrcTest, AddAlarmPassesMessageAndAnswerThroughUnchanged) {
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrAlarmSrc = getFbdAlarmSrcApi();
+  ASSERT_TRUE(ptrAlarmSrc);
+  struct SCase {
+    bool bServiceRefuses;
+    const char* szKeyIdTag;
+  };
+  const SCase arrCases[] = {
+      {false, "station.bay.pump1"},
+      {true, "station.bay.pump2"},
+      {false, "station.bay.pump3"},
+  };
+  fbd_test::CLogCapture objCapture;
+  std::vector<std::string> vecAccepted;
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.szKeyIdTag);
+    if (stCase.bServiceRefuses) {
+      almapi_control::forceAddAlarmAnswer(false);
+    } else {
+      almapi_control::stopForcingAddAlarmAnswer();
+    }
+    tqx_idlfile::SAppAddAlm stAlarm = makeAlarm(stCase.szKeyIdTag, 1700000000123);
+    const std::string strSent = stAlarm.SerializeAsString();
+    EXPECT_EQ(ptrAlarmSrc->addAlarm(stAlarm), !stCase.bServiceRefuses);
+    EXPECT_EQ(stAlarm.SerializeAsString(), strSent);
+    if (!stCase.bServiceRefuses) vecAccepted.push_back(strSent);
+  }
+  almapi_control::stopForcingAddAlarmAnswer();
+
+  ptrAlarmSrc.reset();  // the suspend delivers whatever is still queued
+  std::vector<std::string> vecDelivered;
+  for (const almapi_control::SDeliveredAlarm& stDelivered : almapi_control::getDeliveredAlarms()) {
+    vecDelivered.push_back(stDelivered.stAppAddAlm.SerializeAsString());
+  }
+  EXPECT_EQ(vecDelivered, vecAccepted);
+  EXPECT_EQ(objCapture.count(), 0u);
+}
+
+TEST_F(AlarmSrcTest, ConcurrentCallersShareOneInstanceAndLoseNoAlarm) {
+  constexpr int kThreads = 8;
+  constexpr int kAlarmsPerThread = 200;
+  std::vector<boost::shared_ptr<CFbdAlarmSrcApi>> vecHolders(kThreads);
+  std::vector<int> vecRefused(kThreads, 0);
+  std::vector<std::thread> vecThreads;
+  for (int nThread = 0; nThread < kThreads; ++nThread) {
+    vecThreads.emplace_back([&vecHolders, &vecRefused, nThread] {
+      vecHolders[nThread] = getFbdAlarmSrcApi();
+      if (!vecHolders[nThread]) return;
+      for (int nSeq = 0; nSeq < kAlarmsPerThread; ++nSeq) {
+        tqx_idlfile::SAppAddAlm stAlarm = makeAlarm(std::to_string(nThread), nSeq);
+        if (!vecHolders[nThread]->addAlarm(stAlarm)) ++vecRefused[nThread];
+      }
+    });
+  }
+  for (std::thread& objThread : vecThreads) objThread.join();
+  for (int nThread = 0; nThread < kThreads; ++nThread) {
+    ASSERT_TRUE(vecHolders[nThread]);
+    EXPECT_EQ(vecHolders[nThread].get(), vecHolders[0].get());
+    EXPECT_EQ(vecRefused[nThread], 0);
+  }
+  vecHolders.clear();
+
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
+                                      "A suspendThread(true) = true", "A ~CAlmApiForApp()"}));
+  // Each thread's alarms arrive once each, in the order that thread added them.
+  std::vector<int64_t> vecNextSeq(kThreads, 0);
+  for (const almapi_control::SDeliveredAlarm& stDelivered : almapi_control::getDeliveredAlarms()) {
+    const int nThread = std::stoi(stDelivered.stAppAddAlm.key_id_tag());
+    ASSERT_GE(nThread, 0);
+    ASSERT_LT(nThread, kThreads);
+    EXPECT_EQ(stDelivered.stAppAddAlm.time_stamp(), vecNextSeq[nThread]++);
+  }
+  for (int64_t nDelivered : vecNextSeq) EXPECT_EQ(nDelivered, kAlarmsPerThread);
+}
+
+// Without a usable record the factory refuses before any service object exists.
+TEST(AlarmSrcFactoryRefusal, NoSystemInformationOrNoRecordBuildsNoServiceObject) {
+  enum class EnSetting { kNoSysInfo, kRecordNeverSet, kRecordWithoutName };
+  struct SCase {
+    const char* szName;
+    EnSetting enSetting;
+    std::vector<std::string> vecTexts;
+  };
+  const SCase arrCases[] = {
+      {"no system information", EnSetting::kNoSysInfo, {kNoSysInfoText}},
+      {"record never set", EnSetting::kRecordNeverSet, {kUnsetRecordText, kNoRunAppInfoText}},
+      {"record without name", EnSetting::kRecordWithoutName, {kUnsetRecordText, kNoRunAppInfoText}},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.szName);
+    almapi_control::resetAlmApiControl();
+    boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo;
+    if (stCase.enSetting == EnSetting::kNoSysInfo) {
+      tqx_public::sysinfo_control::failNextCreateSysInfo(1);
+    } else if (stCase.enSetting == EnSetting::kRecordWithoutName) {
+      ptrSysInfo = getFbdSysInfoApi();
+      ASSERT_TRUE(ptrSysInfo);
+      ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo(7, 42, ""));
+    }
+    fbd_test::CLogCapture objCapture;
+    EXPECT_FALSE(getFbdAlarmSrcApi());
+    EXPECT_TRUE(almapi_control::getJournal().empty());
+    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
+    EXPECT_EQ(texts(vecRecords), stCase.vecTexts);
+    for (const fbd_test::SCapturedRecord& stRecord : vecRecords) EXPECT_EQ(stRecord.nLevel, 40000);
+    EXPECT_EQ(vecRecords.back().strFile, "FbdAlarmSrcImpl.cpp");
+    tqx_public::sysinfo_control::failNextCreateSysInfo(0);
+  }
+
+  // A refusal stores nothing: once the record is set, the next call succeeds.
+  boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo = getFbdSysInfoApi();
+  ASSERT_TRUE(ptrSysInfo);
+  ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo(7, 42, "fbd_app"));
+  EXPECT_TRUE(getFbdAlarmSrcApi());
+}
+
+}  // namespace
