@@ -1,6 +1,7 @@
 // Value keys, the value getters and setters, and the debug answer of the diagnostic-data store.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
 #include <functional>
 #include <string>
 #include <thread>
@@ -65,6 +66,19 @@ SFbdStringValue text(int nValid, const std::string& strValue) {
   return stValue;
 }
 
+// An alarm value of nCount handles, each over a message of its own.
+SFbdAlarmValue alarms(int nValid, int nCount) {
+  SFbdAlarmValue stValue;
+  stValue.nValid = nValid;
+  for (int i = 0; i < nCount; ++i) {
+    auto ptrMessage = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
+    ptrMessage->set_uuid_base64("alarm-" + std::to_string(i));
+    ptrMessage->set_time_stamp(1706660100250LL + i);
+    stValue.vecAlarm.emplace_back(ptrMessage);
+  }
+  return stValue;
+}
+
 // ---- value keys ----
 
 TEST_F(DiagValueTest, OutputKeyIsWritableAndSharesTheStoredRecord) {
@@ -90,6 +104,8 @@ TEST_F(DiagValueTest, InputKeyReadsTheWiredOutputAndRefusesEverySetter) {
   expectOneError("setNumericValByKey(): 非可写 Key");
   EXPECT_EQ(m_ptrStore->setStringValByKey(stKey, text(1, "x")), 1);
   expectOneError("setStringValByKey(): 非可写 Key");
+  EXPECT_EQ(m_ptrStore->setAlarmValByKey(stKey, alarms(1, 1)), 1);
+  expectOneError("setAlarmValByKey(): 非可写 Key");
   ASSERT_EQ(m_ptrStore->getNumericValByKey(stKey, stRead), 0);
   EXPECT_EQ(stRead.dValue, 4.5);
 }
@@ -205,7 +221,21 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
                                         return rStore.setStringValByKey(stKey, text(0, "x"));
                                       },
-                                      "setStringValByKey(): 无效的输入 stValueKey，返回失败！"}),
+                                      "setStringValByKey(): 无效的输入 stValueKey，返回失败！"},
+                      SInvalidKeyCase{"GetAlarm",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        SFbdAlarmValue stValue = alarms(0, 2);
+                                        const int nResult = rStore.getAlarmValByKey(stKey, stValue);
+                                        EXPECT_EQ(stValue.nValid, 2);
+                                        EXPECT_EQ(stValue.vecAlarm.size(), 2u);
+                                        return nResult;
+                                      },
+                                      "getAlarmValByKey(): 无效的输入 stValueKey，返回失败！"},
+                      SInvalidKeyCase{"SetAlarm",
+                                      [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
+                                        return rStore.setAlarmValByKey(stKey, alarms(0, 1));
+                                      },
+                                      "setAlarmValByKey(): 无效的输入 stValueKey，返回失败！"}),
     [](const ::testing::TestParamInfo<SInvalidKeyCase>& info) { return info.param.pszName; });
 
 TEST_F(DiagValueTest, OutputWithoutValueReadsAsTypeVoid) {
@@ -238,6 +268,25 @@ TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyThe
   EXPECT_EQ(stText.strValue, "kept");
   expectOneError(
       "getStringValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+      "tqx_app::app_fbd::SFbdNumericValue]");
+}
+
+TEST_F(DiagValueTest, AlarmValuesAreCopiedWholeAndShareTheirMessages) {
+  const SFbdValueKey stKey = outputValueKey(1);
+  const SFbdAlarmValue stWritten = alarms(4, 2);
+  ASSERT_EQ(m_ptrStore->setAlarmValByKey(stKey, stWritten), 0);
+  SFbdAlarmValue stRead;
+  ASSERT_EQ(m_ptrStore->getAlarmValByKey(stKey, stRead), 0);
+  EXPECT_EQ(stRead.nValid, 4);
+  ASSERT_EQ(stRead.vecAlarm.size(), 2u);
+  EXPECT_EQ(&stRead.vecAlarm[1].getUuidBase64(), &stWritten.vecAlarm[1].getUuidBase64());
+
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 1.0)), 0);
+  EXPECT_EQ(m_ptrStore->getAlarmValByKey(stKey, stRead), 1);
+  EXPECT_EQ(stRead.nValid, 2);
+  EXPECT_EQ(stRead.vecAlarm.size(), 2u);
+  expectOneError(
+      "getAlarmValByKey(): 类型不一致，key=[d.src.1],type=[struct "
       "tqx_app::app_fbd::SFbdNumericValue]");
 }
 
@@ -349,14 +398,14 @@ TEST_F(DiagValueTest, DebugAnswerListsTheDiagramsOutputsOfEveryGroupInStoredOrde
   ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "zz", 3), stKey), 0);
   ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, 10.0)), 0);
   ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "aa", 1), stKey), 0);
-  ASSERT_EQ(m_ptrStore->setStringValByKey(stKey, text(0, "")), 0);
+  ASSERT_EQ(m_ptrStore->setAlarmValByKey(stKey, alarms(0, 0)), 0);
 
   tqx_idlfile::SFBDDebugResponse stResponse;
   EXPECT_EQ(m_ptrStore->getDebugResponse(request(9, "d"), stResponse), 0);
   EXPECT_EQ(stResponse.ngroupid(), 9);
   EXPECT_EQ(stResponse.sdiagramname(), "d");
-  EXPECT_EQ(blocksOf(stResponse),
-            (std::vector<std::string>{"src/1/2.5/0", "src/2/run/3", "zz/3/10/1", "aa/1//0"}));
+  EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/2.5/0", "src/2/run/3",
+                                                            "zz/3/10/1", "aa/1/0 , null/0"}));
   EXPECT_EQ(m_objCapture.count(), 0u);
 }
 
