@@ -8,8 +8,11 @@
 #include <string>
 
 #include <boost/shared_ptr.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
 
 #include "app_fbd/FbdSysInfoApi.h"
+#include "pub_logger_api/PubLoggerApi.h"
 
 namespace fbd_bench {
 
@@ -25,6 +28,15 @@ inline bool isSmokeRun() {
 inline int64_t sizeFor(int64_t nNominal) {
   constexpr int64_t kSmokeCap = 2000;
   return isSmokeRun() && nNominal > kSmokeCap ? kSmokeCap : nNominal;
+}
+
+// Records are still formatted at every level, as a plant application's would be, but written to a
+// null appender: the console would measure the terminal, not the library.
+inline void quietLogger() {
+  bool bUsable = false;
+  log4cplus::Logger& rLogger = tqx_public::getLogger(bUsable);
+  rLogger.removeAllAppenders();
+  rLogger.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
 }
 
 // The system-information interface held with a named running-application record, as an
@@ -45,6 +57,10 @@ class CRunningApp {
 };
 
 // The process's one running application, made on first use.
-inline void ensureRunningApp() { static CRunningApp s_objRunningApp; }
+inline void ensureRunningApp() {
+  static CRunningApp s_objRunningApp;
+  static const bool s_bQuiet = (quietLogger(), true);
+  (void)s_bQuiet;
+}
 
 }  // namespace fbd_bench
