@@ -46,8 +46,8 @@ def add_alarm_ratios():
         for table in (1000, 100000, 1000000):
             args = f"records:{records}/table:{table}/manual_time"
             ratios.append((f"addAlarm {records}-record msgs, {table} alarms: library / floor",
-                           "alarm_table_bench", f"BM_AddAlarm/{args}", f"BM_AddAlarmFloor/{args}",
-                           cost_ns, "<=", 2.0))
+                           "alarm_table_bench", f"BM_AddAlarm/{args}",
+                           f"BM_AddAlarmFloor/table:{table}/manual_time", cost_ns, "<=", 2.0))
             ratios.append((f"addAlarm {records}-record msgs, {table} alarms: SQLite / library",
                            "alarm_table_bench", f"BM_AddAlarmSqlite/{args}", f"BM_AddAlarm/{args}",
                            cost_ns, ">=", 3.0))
