@@ -17,8 +17,8 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
-using TExclusiveLock = boost::unique_lock<boost::shared_mutex>;
-using TSharedLock = boost::shared_lock<boost::shared_mutex>;
+using TExclusiveLock = boost::unique_lock<CFbdSharedMutex>;
+using TSharedLock = boost::shared_lock<CFbdSharedMutex>;
 
 // Takes every record out of rList into owning shared pointers, in the list's order, and leaves
 // rList empty. A record is released from the list only into a unique_ptr, whose ownership passes to
@@ -82,7 +82,7 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 // ---- life ----
 
 CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
-  m_pMutex = new boost::shared_mutex;
+  m_pMutex = new CFbdSharedMutex;
   m_nStartTimeMs = getCurrentTimeMs();
 }
 
