@@ -80,7 +80,7 @@ RATIOS = add_alarm_ratios() + [
 # (what, program, benchmark, measure, unit, comparison, target)
 FIGURES = [
     ("bytes per stored alarm beyond the message", "alarm_memory_bench",
-     "BM_AlarmTableMemory/table:100000", lambda b: b.get("bytes_per_alarm", 0.0), "B", "<=",
+     "BM_AlarmTableMemory/table:100000/iterations:1", lambda b: b.get("bytes_per_alarm", 0.0), "B", "<=",
      128.0),
     ("log statement, logger unusable", "log_statement_bench", "BM_LogStatementLoggerUnusable",
      cost_ns, "ns", "<", 20.0),

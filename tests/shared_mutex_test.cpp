@@ -12,38 +12,42 @@ namespace {
 
 using tqx_app::app_fbd::CFbdSharedMutex;
 
+// What another thread gets by try_lock_shared and try_lock while this thread holds the lock.
+struct SHoldCase {
+  bool bExclusive;
+  bool bReaderIn;
+  bool bWriterIn;
+};
+
 TEST(SharedMutexTest, ReadersShareAndAWriterExcludesEveryone) {
-  CFbdSharedMutex objMutex;
-  {
-    boost::shared_lock<CFbdSharedMutex> objFirstReader(objMutex);
-    std::atomic<bool> bSecondReaderIn{false};
-    std::atomic<bool> bWriterIn{true};
+  const SHoldCase arrCases[] = {{false, true, false}, {true, false, false}};
+  for (const SHoldCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.bExclusive ? "held exclusive" : "held shared");
+    CFbdSharedMutex objMutex;
+    if (stCase.bExclusive) {
+      objMutex.lock();
+    } else {
+      objMutex.lock_shared();
+    }
+    std::atomic<bool> bReaderIn{false};
+    std::atomic<bool> bWriterIn{false};
     std::thread objOther([&] {
-      bSecondReaderIn = objMutex.try_lock_shared();
-      if (bSecondReaderIn) objMutex.unlock_shared();
+      bReaderIn = objMutex.try_lock_shared();
+      if (bReaderIn) objMutex.unlock_shared();
       bWriterIn = objMutex.try_lock();
       if (bWriterIn) objMutex.unlock();
     });
     objOther.join();
-    EXPECT_TRUE(bSecondReaderIn);
-    EXPECT_FALSE(bWriterIn);
+    EXPECT_EQ(bReaderIn, stCase.bReaderIn);
+    EXPECT_EQ(bWriterIn, stCase.bWriterIn);
+    if (stCase.bExclusive) {
+      objMutex.unlock();
+    } else {
+      objMutex.unlock_shared();
+    }
+    EXPECT_TRUE(objMutex.try_lock());
+    objMutex.unlock();
   }
-  {
-    boost::unique_lock<CFbdSharedMutex> objWriter(objMutex);
-    std::atomic<bool> bReaderIn{true};
-    std::atomic<bool> bOtherWriterIn{true};
-    std::thread objOther([&] {
-      bReaderIn = objMutex.try_lock_shared();
-      if (bReaderIn) objMutex.unlock_shared();
-      bOtherWriterIn = objMutex.try_lock();
-      if (bOtherWriterIn) objMutex.unlock();
-    });
-    objOther.join();
-    EXPECT_FALSE(bReaderIn);
-    EXPECT_FALSE(bOtherWriterIn);
-  }
-  EXPECT_TRUE(objMutex.try_lock());
-  objMutex.unlock();
 }
 
 TEST(SharedMutexTest, AWaitingWriterHoldsNewReadersBack) {
