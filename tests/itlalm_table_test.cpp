@@ -1,6 +1,8 @@
 // The intelligent-alarm table: links from raw alarms, the first-entry rule, full synchronisation,
 // addition, deletion, break, release and the four queries.
 #include <gtest/gtest.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/spi/loggingevent.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -9,9 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <log4cplus/appender.h>
-#include <log4cplus/spi/loggingevent.h>
 
 #include "alarm_client/ItlAlmDataMng.h"
 #include "pub_logger_api/PubLoggerApi.h"
@@ -61,8 +60,7 @@ class CItlAlmWorld {
     m_objTable.breakItlAlm(objMsg);
   }
   void release(std::initializer_list<std::string> lstUuids) {
-    tqx_idlfile::SIntelliAlmRelease objMsg =
-        makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>(lstUuids);
+    tqx_idlfile::SIntelliAlmRelease objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>(lstUuids);
     m_objTable.releaseItlAlm(objMsg);
   }
 
@@ -137,9 +135,9 @@ TEST(ItlAlmTableState, FollowsTheLastDeleteOrBreak) {
     bool bDeleted;
   };
   const SCase arrCases[] = {
-      {0, "", false, false},  {0, "d", false, true}, {0, "b", true, false},
+      {0, "", false, false},  {0, "d", false, true},  {0, "b", true, false},
       {0, "db", true, false}, {0, "bd", false, true}, {2, "", false, true},
-      {3, "", true, false},   {7, "", false, false}, {7, "bb", true, false},
+      {3, "", true, false},   {7, "", false, false},  {7, "bb", true, false},
   };
   for (const SCase& stCase : arrCases) {
     SCOPED_TRACE("arrived " + std::to_string(stCase.nArrivedState) + ", ops " + stCase.strOps);
@@ -228,7 +226,9 @@ TEST(ItlAlmTableRefusal, AlreadyLinkedRawUuidIsLoggedAndKeepsItsLink) {
        },
        addRefused("r1")},
       {"raw uuid twice in one record",
-       [](CItlAlmWorld& rWorld) { rWorld.add({makeItlAlm("A", 1, {"r1", "r2", "r1"})}); },
+       [](CItlAlmWorld& rWorld) {
+         rWorld.add({makeItlAlm("A", 1, {"r1", "r2", "r1"})});
+       },
        addRefused("r1")},
       {"full sync, the uuid linked in another domain",
        [](CItlAlmWorld& rWorld) {
@@ -314,11 +314,13 @@ TEST_F(ItlAlmTable, FirstEntryIsTheNewestStillStoredAcrossGrowthAndRemoval) {
   add({makeItlAlm("A", 1, {"old"})});
   const SIntelliAlmInfo* pOld = byUuid("A");
   // Enough other entries to grow the bucket arrays in between.
-  for (int i = 0; i < 500; ++i) add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
+  for (int i = 0; i < 500; ++i)
+    add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
   add({makeItlAlm("A", 2, {"new"})});
   const SIntelliAlmInfo* pNew = byUuid("A");
   EXPECT_NE(pNew, pOld);
-  for (int i = 500; i < 1000; ++i) add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
+  for (int i = 500; i < 1000; ++i)
+    add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
   EXPECT_EQ(byUuid("A"), pNew);
   breakUuids({"A"});
   EXPECT_EQ(pNew->logic_state(), 3);
@@ -458,8 +460,8 @@ TEST(ItlAlmTableConcurrency, ReadersSeeOnlyWhatWritersStored) {
         tqx_idlfile::SIntelliAlmAdd objSync = makeItlAlmAdd(
             {makeItlAlm("I" + strD + "a", nDomain, {"raw" + strD + "a", "raw" + strD + "x"})});
         objTable.setItlAlmFullSync(nDomain, objSync);
-        tqx_idlfile::SIntelliAlmAdd objAdd =
-            makeItlAlmAdd({makeItlAlm("I" + strD + "b" + strI, nDomain, {"raw" + strD + "b" + strI})});
+        tqx_idlfile::SIntelliAlmAdd objAdd = makeItlAlmAdd(
+            {makeItlAlm("I" + strD + "b" + strI, nDomain, {"raw" + strD + "b" + strI})});
         objTable.addItlAlm(objAdd);
         tqx_idlfile::SIntelliAlmDel objDel =
             makeUuidMsg<tqx_idlfile::SIntelliAlmDel>({"I" + strD + "a"});

@@ -1,9 +1,8 @@
 #include "alarm_client/ItlAlmDataMng.h"
 
+#include <boost/thread/locks.hpp>
 #include <utility>
 #include <vector>
-
-#include <boost/thread/locks.hpp>
 
 #include "FbdLog.h"
 
@@ -53,8 +52,7 @@ class CTakenItlAlms {
 
 }  // namespace
 
-CItlAlmDataMng::SRawAlmToItlAlm::SRawAlmToItlAlm(std::string strRawAlmUuidIn,
-                                                 ItlAlmPtr ptrItlAlmIn)
+CItlAlmDataMng::SRawAlmToItlAlm::SRawAlmToItlAlm(std::string strRawAlmUuidIn, ItlAlmPtr ptrItlAlmIn)
     : strRawAlmUuid(std::move(strRawAlmUuidIn)), ptrItlAlm(std::move(ptrItlAlmIn)) {}
 
 const std::string& CItlAlmDataMng::SRawAlmToItlAlm::getItlAlmUuid() const {
@@ -197,13 +195,11 @@ const CItlAlmDataMng::SRawAlmToItlAlm* CItlAlmDataMng::findFirstEntry(
 bool CItlAlmDataMng::setFirstLogicState(const std::string& strItlAlmUuid, int nLogicState) {
   const SRawAlmToItlAlm* pFirst = findFirstEntry(strItlAlmUuid);
   if (pFirst == nullptr) return false;
-  pFirst->ptrItlAlm->set_logic_state(
-      static_cast<tqx_idlfile::enIntelliAlmLogicState>(nLogicState));
+  pFirst->ptrItlAlm->set_logic_state(static_cast<tqx_idlfile::enIntelliAlmLogicState>(nLogicState));
   return true;
 }
 
-bool CItlAlmDataMng::isAbsentOrInLogicState(const SFbdItlAlmInfo& stItlAlm,
-                                            int nLogicState) const {
+bool CItlAlmDataMng::isAbsentOrInLogicState(const SFbdItlAlmInfo& stItlAlm, int nLogicState) const {
   if (!stItlAlm.isValid()) return true;
   boost::shared_lock<boost::shared_mutex> objLock(*m_pMutex);
   const SRawAlmToItlAlm* pFirst = findFirstEntry(stItlAlm.getUuidBase64());

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <string>
-
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/shared_mutex.hpp>
+#include <string>
 
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/IntelliAlarm.pb.h"

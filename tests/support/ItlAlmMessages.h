@@ -2,10 +2,9 @@
 
 // Builders for intelligent-alarm messages and the raw-alarm handles that look them up.
 
+#include <boost/make_shared.hpp>
 #include <initializer_list>
 #include <string>
-
-#include <boost/make_shared.hpp>
 
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/AlarmClient.pb.h"
@@ -29,7 +28,8 @@ inline tqx_idlfile::SIntelliAlmInfo makeItlAlm(const std::string& strUuid, int n
 inline tqx_idlfile::SIntelliAlmAdd makeItlAlmAdd(
     std::initializer_list<tqx_idlfile::SIntelliAlmInfo> lstRecords) {
   tqx_idlfile::SIntelliAlmAdd objMsg;
-  for (const tqx_idlfile::SIntelliAlmInfo& objRecord : lstRecords) *objMsg.add_alm_info() = objRecord;
+  for (const tqx_idlfile::SIntelliAlmInfo& objRecord : lstRecords)
+    *objMsg.add_alm_info() = objRecord;
   return objMsg;
 }
 
