@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -377,6 +378,155 @@ TEST_F(ItlAlmTable, FullSyncRecordOfAnotherDomainStaysUntilItsOwnDomainIsSynchro
   fullSync(2, {});
   EXPECT_EQ(byUuid("X"), nullptr);
   expectErrors({});
+}
+
+// A deliberately plain model of the table: entries in insertion order, the newest entry of a uuid
+// answering for it. Random messages go to both; after each one every lookup must agree.
+class CItlAlmModel {
+ public:
+  struct SMsg {
+    std::string strUuid;
+    int nDomainId;
+    int nLogicState;
+  };
+  struct SEntry {
+    std::string strRaw;
+    int nMsg;  // index into m_vecMsgs
+  };
+
+  void fullSync(int nDomainId, const std::vector<SIntelliAlmInfo>& vecRecords) {
+    std::vector<SEntry> vecKept;
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (m_vecMsgs[stEntry.nMsg].nDomainId != nDomainId) vecKept.push_back(stEntry);
+    }
+    m_vecEntries = vecKept;
+    add(vecRecords);
+  }
+  void add(const std::vector<SIntelliAlmInfo>& vecRecords) {
+    for (const SIntelliAlmInfo& objRecord : vecRecords) {
+      m_vecMsgs.push_back(
+          {objRecord.uuid_base64(), objRecord.domain_id(), objRecord.logic_state()});
+      for (const std::string& strRaw : objRecord.raw_alm_uuid()) {
+        if (rawEntry(strRaw) == nullptr) {
+          m_vecEntries.push_back({strRaw, static_cast<int>(m_vecMsgs.size()) - 1});
+        }
+      }
+    }
+  }
+  void setState(const std::string& strUuid, int nLogicState) {
+    const int nMsg = newestMsgOf(strUuid);
+    if (nMsg >= 0) m_vecMsgs[nMsg].nLogicState = nLogicState;
+  }
+  void release(const std::string& strUuid) {
+    std::vector<SEntry> vecKept;
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (m_vecMsgs[stEntry.nMsg].strUuid != strUuid) vecKept.push_back(stEntry);
+    }
+    m_vecEntries = vecKept;
+  }
+
+  // -1 when not stored.
+  int newestMsgOf(const std::string& strUuid) const {
+    for (auto it = m_vecEntries.rbegin(); it != m_vecEntries.rend(); ++it) {
+      if (m_vecMsgs[it->nMsg].strUuid == strUuid) return it->nMsg;
+    }
+    return -1;
+  }
+  const SEntry* rawEntry(const std::string& strRaw) const {
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (stEntry.strRaw == strRaw) return &stEntry;
+    }
+    return nullptr;
+  }
+  int stateOf(int nMsg) const { return m_vecMsgs[nMsg].nLogicState; }
+
+ private:
+  std::vector<SMsg> m_vecMsgs;
+  std::vector<SEntry> m_vecEntries;
+};
+
+TEST(ItlAlmTableModel, RandomMessagesAgreeWithAPlainModel) {
+  const std::vector<std::string> vecUuids = {"A", "B", "C", "D"};
+  const std::vector<std::string> vecRaws = {"r1", "r2", "r3", "r4", "r5", "r6"};
+  for (unsigned nSeed = 1; nSeed <= 20; ++nSeed) {
+    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937 objRandom(nSeed);
+    auto pick = [&objRandom](size_t nCount) { return static_cast<size_t>(objRandom() % nCount); };
+    CItlAlmDataMng objTable;
+    CItlAlmModel objModel;
+    int nNextMsg = 0;
+    // Each record's content is "m<its index in the model>", so the answer names its message.
+    auto randomRecords = [&]() {
+      std::vector<SIntelliAlmInfo> vecRecords(pick(3));
+      for (SIntelliAlmInfo& objRecord : vecRecords) {
+        objRecord.set_uuid_base64(vecUuids[pick(vecUuids.size())]);
+        objRecord.set_domain_id(1 + static_cast<int>(pick(2)));
+        objRecord.set_logic_state(static_cast<tqx_idlfile::enIntelliAlmLogicState>(pick(4)));
+        objRecord.set_content("m" + std::to_string(nNextMsg++));
+        for (size_t k = pick(3); k > 0; --k)
+          objRecord.add_raw_alm_uuid(vecRaws[pick(vecRaws.size())]);
+      }
+      return vecRecords;
+    };
+    for (int nStep = 0; nStep < 200; ++nStep) {
+      const std::string strUuid = vecUuids[pick(vecUuids.size())];
+      switch (pick(5)) {
+        case 0: {
+          const int nDomainId = 1 + static_cast<int>(pick(2));
+          const std::vector<SIntelliAlmInfo> vecRecords = randomRecords();
+          tqx_idlfile::SIntelliAlmAdd objMsg;
+          for (const SIntelliAlmInfo& objRecord : vecRecords) *objMsg.add_alm_info() = objRecord;
+          objTable.setItlAlmFullSync(nDomainId, objMsg);
+          objModel.fullSync(nDomainId, vecRecords);
+          break;
+        }
+        case 1: {
+          const std::vector<SIntelliAlmInfo> vecRecords = randomRecords();
+          tqx_idlfile::SIntelliAlmAdd objMsg;
+          for (const SIntelliAlmInfo& objRecord : vecRecords) *objMsg.add_alm_info() = objRecord;
+          objTable.addItlAlm(objMsg);
+          objModel.add(vecRecords);
+          break;
+        }
+        case 2: {
+          tqx_idlfile::SIntelliAlmDel objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmDel>({strUuid});
+          objTable.delItlAlm(objMsg);
+          objModel.setState(strUuid, 2);
+          break;
+        }
+        case 3: {
+          tqx_idlfile::SIntelliAlmBroken objMsg =
+              makeUuidMsg<tqx_idlfile::SIntelliAlmBroken>({strUuid});
+          objTable.breakItlAlm(objMsg);
+          objModel.setState(strUuid, 3);
+          break;
+        }
+        default: {
+          tqx_idlfile::SIntelliAlmRelease objMsg =
+              makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>({strUuid});
+          objTable.releaseItlAlm(objMsg);
+          objModel.release(strUuid);
+        }
+      }
+      for (const std::string& strRaw : vecRaws) {
+        SFbdItlAlmInfo stOut;
+        const CItlAlmModel::SEntry* pEntry = objModel.rawEntry(strRaw);
+        ASSERT_EQ(objTable.getItlAlmByRawAlm(makeRawAlarm(strRaw), stOut), pEntry ? 0 : 1);
+        if (pEntry != nullptr) {
+          ASSERT_EQ(stOut.getContent(), "m" + std::to_string(pEntry->nMsg));
+        }
+      }
+      for (const std::string& strItl : vecUuids) {
+        SFbdItlAlmInfo stOut;
+        const int nMsg = objModel.newestMsgOf(strItl);
+        ASSERT_EQ(objTable.getItlAlmByUuid(strItl, stOut), nMsg >= 0 ? 0 : 1) << strItl;
+        if (nMsg < 0) continue;
+        ASSERT_EQ(stOut.getContent(), "m" + std::to_string(nMsg)) << strItl;
+        EXPECT_EQ(objTable.isItlAlmBroken(stOut), objModel.stateOf(nMsg) == 3);
+        EXPECT_EQ(objTable.isItlAlmDeleted(stOut), objModel.stateOf(nMsg) == 2);
+      }
+    }
+  }
 }
 
 // Holds up the first record with a given text on its writer's thread, inside the table's
