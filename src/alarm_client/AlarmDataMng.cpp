@@ -243,7 +243,8 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
     }
   }  // the refused records die here
 
-  // Every entry of the domain that this synchronisation did not carry goes.
+  // Every entry of the domain that this synchronisation did not carry goes. The entries noted in
+  // mapReturn were all stamped above, so the key texts that the map points to stay alive.
   auto& rByDomain = m_objAlarmTable.get<TagDomain>();
   const auto stGroup = rByDomain.equal_range(nDomainId);
   for (auto it = stGroup.first; it != stGroup.second;) {
