@@ -26,12 +26,12 @@ inline uint64_t mixBits(uint64_t llValue) {
 
 // The base64 text of a 16-byte uuid made from nIndex and nSalt: 24 characters, "==" at the end.
 inline std::string uuidBase64(int64_t nIndex, uint64_t nSalt = 0) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const uint64_t arrHalves[2] = {mixBits(static_cast<uint64_t>(nIndex) ^ nSalt),
                                  mixBits(static_cast<uint64_t>(nIndex) + 0x5bd1e995u + nSalt)};
   unsigned char arrBytes[18] = {};
-  for (int i = 0; i < 16; ++i) arrBytes[i] = static_cast<unsigned char>(arrHalves[i / 8] >> (8 * (i % 8)));
+  for (int i = 0; i < 16; ++i)
+    arrBytes[i] = static_cast<unsigned char>(arrHalves[i / 8] >> (8 * (i % 8)));
   std::string strText;
   strText.reserve(24);
   for (int i = 0; i < 18; i += 3) {
@@ -79,6 +79,33 @@ inline void fillAddMessage(tqx_idlfile::SAlmCltAddAlm& objMsg, int64_t nFirst, i
   objMsg.Clear();
   objMsg.mutable_alm_info()->Reserve(static_cast<int>(nCount));
   for (int64_t i = 0; i < nCount; ++i) fillAlarm(objMsg.add_alm_info(), nFirst + i, nDomain, nSalt);
+}
+
+}  // namespace fbd_bench
+
+namespace fbd_bench {
+
+constexpr int kRawAlarmsPerItlAlm = 10;
+// Salt of the raw-alarm uuids that intelligent alarms name, apart from the plain alarms' uuids.
+constexpr uint64_t kRawUuidSalt = 0x17;
+
+// A message of nCount intelligent alarms of domain nDomain, each naming kRawAlarmsPerItlAlm raw
+// alarms of its own.
+inline void fillItlAddMessage(tqx_idlfile::SIntelliAlmAdd& objMsg, int64_t nCount, int nDomain) {
+  objMsg.Clear();
+  objMsg.mutable_alm_info()->Reserve(static_cast<int>(nCount));
+  for (int64_t i = 0; i < nCount; ++i) {
+    tqx_idlfile::SIntelliAlmInfo* pItlAlm = objMsg.add_alm_info();
+    pItlAlm->set_uuid_base64(uuidBase64(i, 0x11));
+    pItlAlm->set_domain_id(nDomain);
+    for (int j = 0; j < kRawAlarmsPerItlAlm; ++j) {
+      pItlAlm->add_raw_alm_uuid(uuidBase64(i * kRawAlarmsPerItlAlm + j, kRawUuidSalt));
+    }
+    pItlAlm->set_priority(2);
+    pItlAlm->set_time_stamp(1766700000000 + i);
+    pItlAlm->set_content("2号机组 给水流量低 连锁动作");
+    pItlAlm->set_disposal_plan("检查给水泵出口阀门");
+  }
 }
 
 }  // namespace fbd_bench
