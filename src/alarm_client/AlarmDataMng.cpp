@@ -5,7 +5,6 @@
 #include <boost/chrono/system_clocks.hpp>
 #include <boost/thread/locks.hpp>
 #include <iterator>
-#include <memory>
 #include <utility>
 
 #include "AlarmLogicState.h"
@@ -20,18 +19,19 @@ using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
 using TExclusiveLock = boost::unique_lock<CFbdSharedMutex>;
 using TSharedLock = boost::shared_lock<CFbdSharedMutex>;
 
+// Alarms per bucket of the domain index (see the constructor).
+constexpr float kDomainIndexLoadFactor = 4096.0f;
+
 // Takes every record out of rList into owning shared pointers, in the list's order, and leaves
-// rList empty. A record is released from the list only into a unique_ptr, whose ownership passes to
-// the shared pointer only once that pointer's count exists: at every moment each record has exactly
-// one owner, the list or one pointer, also when an allocation throws (the list then still owns the
-// records not yet taken, and those taken die with the partial result).
+// rList empty. At every moment each record has exactly one owner, the list or one pointer, also
+// when an allocation throws: the list then still owns the records not yet taken, a record whose
+// count could not be made is deleted by the pointer's constructor, and those taken die with the
+// partial result. The pointer is made from the plain record pointer, whose count is the smallest
+// kind (one fewer word than a count that keeps a deleter), since every stored alarm has one.
 std::vector<TAlarmPtr> takeRecords(
     google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
   std::vector<TAlarmPtr> vecRecords(rList.size());
-  for (int i = rList.size() - 1; i >= 0; --i) {
-    std::unique_ptr<tqx_idlfile::SAlmInfoToAlmClt> upRecord(rList.ReleaseLast());
-    vecRecords[i] = TAlarmPtr(std::move(upRecord));
-  }
+  for (int i = rList.size() - 1; i >= 0; --i) vecRecords[i] = TAlarmPtr(rList.ReleaseLast());
   return vecRecords;
 }
 
@@ -82,6 +82,10 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 // ---- life ----
 
 CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
+  // A plant has a handful of domains, while the default load factor keeps a bucket per alarm in
+  // this index: most would stay empty. With this factor the bucket array stays small and a lookup
+  // still meets about one domain's group per bucket.
+  m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
   m_pMutex = new CFbdSharedMutex;
   m_nStartTimeMs = getCurrentTimeMs();
 }
