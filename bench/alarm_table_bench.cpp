@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <boost/make_shared.hpp>
 
 #include "support/AlarmClient.h"
 #include "support/AlarmData.h"
@@ -33,7 +32,8 @@ constexpr int kSyncDomain = 2;
 // Alarms per timed round of the add benchmarks; each round's alarms are released again, untimed,
 // so that the table stays at its size.
 constexpr int64_t kRoundAlarms = 100;
-// Uuids that the lookups cycle through: far more than the caches hold at 1M alarms.
+// Uuids that the lookups cycle through, drawn from the whole table: at 1M alarms the alarms they
+// reach take about as much memory as the last-level cache holds.
 constexpr int64_t kLookupSample = 65536;
 
 double secondsSince(std::chrono::steady_clock::time_point tpStart) {
@@ -59,8 +59,7 @@ struct SAlarmWorld {
     }
     std::mt19937_64 objRandom(7);
     for (int64_t i = 0; i < std::min(kLookupSample, nTable); ++i) {
-      vecLookupUuids.push_back(
-          fbd_bench::uuidBase64(static_cast<int64_t>(objRandom() % nTable)));
+      vecLookupUuids.push_back(fbd_bench::uuidBase64(static_cast<int64_t>(objRandom() % nTable)));
     }
   }
 
@@ -89,7 +88,8 @@ SAlarmWorld& alarmWorld(int64_t nNominal) {
 // The uuids of one round, after the world's stored alarms.
 std::vector<std::string> roundUuids(const SAlarmWorld& rWorld) {
   std::vector<std::string> vecUuids;
-  for (int64_t i = 0; i < kRoundAlarms; ++i) vecUuids.push_back(fbd_bench::uuidBase64(rWorld.nTable + i));
+  for (int64_t i = 0; i < kRoundAlarms; ++i)
+    vecUuids.push_back(fbd_bench::uuidBase64(rWorld.nTable + i));
   return vecUuids;
 }
 
@@ -242,8 +242,8 @@ void BM_GetAlarmsAfter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ReadScaling(benchmark::State& state) {
-  SAlarmWorld& rWorld = alarmWorld(1000000);
+// Each reader thread looks the sample up from its own place in it.
+void readUuids(benchmark::State& state, SAlarmWorld& rWorld) {
   SFbdAlarmInfo stAlarm;
   size_t nNext = static_cast<size_t>(state.thread_index()) * 8191 % rWorld.vecLookupUuids.size();
   for (auto _ : state) {
@@ -253,6 +253,8 @@ void BM_ReadScaling(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ReadScaling(benchmark::State& state) { readUuids(state, alarmWorld(1000000)); }
 
 // Readers as above while one more thread confirms alarms of the sample, ten a message, without
 // pause. The first reader runs the writer.
@@ -278,14 +280,7 @@ void BM_ReadersBesideWriter(benchmark::State& state) {
       }
     });
   }
-  SFbdAlarmInfo stAlarm;
-  size_t nNext = static_cast<size_t>(state.thread_index()) * 8191 % rWorld.vecLookupUuids.size();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        rWorld.objClient.table().getAlarmByUuid(rWorld.vecLookupUuids[nNext], stAlarm));
-    if (++nNext == rWorld.vecLookupUuids.size()) nNext = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
+  readUuids(state, rWorld);
   if (state.thread_index() == 0) {
     bStop = true;
     objWriter.join();
@@ -340,6 +335,20 @@ void BM_FullSyncHalfNew(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * syncAlarms());
 }
 
+void registerLookups(int64_t nTable) {
+  const std::pair<const char*, void (*)(benchmark::State&)> arrLookups[] = {
+      {"BM_GetAlarmByUuid", BM_GetAlarmByUuid},
+      {"BM_GetAlarmByUuidSqlite", BM_GetAlarmByUuidSqlite},
+      {"BM_IsAlarmDeleted", BM_IsAlarmDeleted},
+      {"BM_IsAlarmDeletedSqlite", BM_IsAlarmDeletedSqlite},
+      {"BM_IsAlarmReturned", BM_IsAlarmReturned},
+      {"BM_IsAlarmReturnedSqlite", BM_IsAlarmReturnedSqlite},
+  };
+  for (const auto& stLookup : arrLookups) {
+    benchmark::RegisterBenchmark(stLookup.first, stLookup.second)->Arg(nTable)->ArgName("table");
+  }
+}
+
 // One world at a time: everything on a table size runs together, the largest last.
 void registerBenchmarks() {
   for (const int64_t nTable : {1000, 100000, 1000000}) {
@@ -361,23 +370,29 @@ void registerBenchmarks() {
       benchmark::RegisterBenchmark("BM_GetAlarmsAfter", BM_GetAlarmsAfter)
           ->Arg(nTable)
           ->ArgName("table");
+      // At 1k alarms the whole table stays in the caches; at 1M each lookup waits for memory.
+      registerLookups(nTable);
     }
   }
-  const int64_t nLookupTable = 1000000;
-  benchmark::RegisterBenchmark("BM_GetAlarmByUuid", BM_GetAlarmByUuid)->Arg(nLookupTable)->ArgName("table");
-  benchmark::RegisterBenchmark("BM_GetAlarmByUuidSqlite", BM_GetAlarmByUuidSqlite)->Arg(nLookupTable)->ArgName("table");
-  benchmark::RegisterBenchmark("BM_IsAlarmDeleted", BM_IsAlarmDeleted)->Arg(nLookupTable)->ArgName("table");
-  benchmark::RegisterBenchmark("BM_IsAlarmDeletedSqlite", BM_IsAlarmDeletedSqlite)->Arg(nLookupTable)->ArgName("table");
-  benchmark::RegisterBenchmark("BM_IsAlarmReturned", BM_IsAlarmReturned)->Arg(nLookupTable)->ArgName("table");
-  benchmark::RegisterBenchmark("BM_IsAlarmReturnedSqlite", BM_IsAlarmReturnedSqlite)->Arg(nLookupTable)->ArgName("table");
   benchmark::RegisterBenchmark("BM_ReadScaling", BM_ReadScaling)
-      ->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+      ->Threads(1)
+      ->Threads(2)
+      ->Threads(4)
+      ->Threads(8)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_ReadersBesideWriter", BM_ReadersBesideWriter)
-      ->Threads(8)->UseRealTime();
+      ->Threads(8)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_FullSyncAllKnown", BM_FullSyncAllKnown)
-      ->Arg(100000)->ArgName("alarms")->UseManualTime()->Unit(benchmark::kMillisecond);
+      ->Arg(100000)
+      ->ArgName("alarms")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_FullSyncHalfNew", BM_FullSyncHalfNew)
-      ->Arg(100000)->ArgName("alarms")->UseManualTime()->Unit(benchmark::kMillisecond);
+      ->Arg(100000)
+      ->ArgName("alarms")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
 }
 
 const bool g_bRegistered = (registerBenchmarks(), true);

@@ -2,7 +2,8 @@
 """Prints the figures of the benchmark JSON files in a folder as one table, then the ratios and
 absolute figures that the library is held to, each with its target and whether this run meets it.
 
-Every ratio divides two benchmarks of one program, so both sides come from one run on one machine.
+Every ratio divides two benchmarks of one program, so both sides come from one run on one machine;
+with repetitions, each side is its median.
 A benchmark's cost is per item (an alarm, a point, a lookup): 1e9 / items_per_second, or its time
 when it counts no items. Throughput is items_per_second as it stands."""
 import json
@@ -17,12 +18,29 @@ NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def load(folder):
+    """(program, benchmark) rows in run order. A benchmark that ran with repetitions is represented
+    by its median, with its coefficient of variation added as the counter 'cv'."""
     rows = []
     for path in sorted(pathlib.Path(folder).glob("*.json")):
         data = json.loads(path.read_text())
+        medians, spreads, singles = {}, {}, {}
+        order = []
         for bench in data.get("benchmarks", []):
-            if bench.get("run_type") == "aggregate":
+            name = bench.get("run_name", bench["name"])
+            if name not in order:
+                order.append(name)
+            if bench.get("run_type") != "aggregate":
+                singles.setdefault(name, bench)
+            elif bench.get("aggregate_name") == "median":
+                medians[name] = dict(bench, name=name)
+            elif bench.get("aggregate_name") == "cv":
+                spreads[name] = bench.get("real_time", 0.0)
+        for name in order:
+            bench = medians.get(name) or singles.get(name)
+            if bench is None:
                 continue
+            if name in spreads:
+                bench = dict(bench, cv=spreads[name])
             rows.append((path.stem, bench))
     return rows
 
@@ -58,12 +76,19 @@ def add_alarm_ratios():
     return ratios
 
 
-RATIOS = add_alarm_ratios() + [
-    (f"{name} at 1M alarms: SQLite / library", "alarm_table_bench",
-     f"BM_{name[0].upper()}{name[1:]}Sqlite/table:1000000", f"BM_{name[0].upper()}{name[1:]}/table:1000000",
-     cost_ns, ">=", 10.0)
-    for name in ("getAlarmByUuid", "isAlarmDeleted", "isAlarmReturned")
-] + [
+def lookup_ratios():
+    ratios = []
+    # The target holds at 1M alarms; the 1k rows show the same queries with the table in cache.
+    for table, label, comparison, target in ((1000000, "1M", ">=", 10.0), (1000, "1k", None, None)):
+        for name in ("getAlarmByUuid", "isAlarmDeleted", "isAlarmReturned"):
+            bench = f"BM_{name[0].upper()}{name[1:]}"
+            ratios.append((f"{name} at {label} alarms: SQLite / library", "alarm_table_bench",
+                           f"{bench}Sqlite/table:{table}", f"{bench}/table:{table}", cost_ns,
+                           comparison, target))
+    return ratios
+
+
+RATIOS = add_alarm_ratios() + lookup_ratios() + [
     ("getAlarmsAfter, 10 new alarms: 1M table / 1k table", "alarm_table_bench",
      "BM_GetAlarmsAfter/table:1000000", "BM_GetAlarmsAfter/table:1000", cost_ns, "<=", 1.5),
     ("getAlarmByUuid throughput: 8 readers / 1 reader", "alarm_table_bench",
