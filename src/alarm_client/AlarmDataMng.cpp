@@ -211,7 +211,9 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
       FBD_LOG_ERROR("addAlarm(): 插入失败，非预期！原有告警信息：\n%s\n插入失败的新告警信息：\n%s",
                     strStoredText.c_str(), strRecordText.c_str());
     }
-    const int nState = readAlmLogicState(*stStored.ptrAlm);
+    // Read directly, as the texts above: logic states are written only under the exclusive lock,
+    // which this operation holds, and handles only read them. No stripe is needed for that.
+    const int nState = stStored.ptrAlm->logic_state();
     if (!noteReturnState(mapReturn, stStored, nState)) {
       FBD_LOG_ERROR("addAlarm(): 非预期的logic_state = %d", nState);
     }
