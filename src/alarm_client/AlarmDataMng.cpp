@@ -3,6 +3,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <boost/chrono/system_clocks.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/thread/locks.hpp>
 #include <iterator>
 #include <utility>
@@ -16,6 +17,9 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
+// The records taken out of one message. Room for one record inside, so that a message of one alarm,
+// the most frequent kind, costs no allocation for the list.
+using TRecordList = boost::container::small_vector<TAlarmPtr, 1>;
 using TExclusiveLock = boost::unique_lock<CFbdSharedMutex>;
 using TSharedLock = boost::shared_lock<CFbdSharedMutex>;
 
@@ -28,9 +32,8 @@ constexpr float kDomainIndexLoadFactor = 4096.0f;
 // count could not be made is deleted by the pointer's constructor, and those taken die with the
 // partial result. The pointer is made from the plain record pointer, whose count is the smallest
 // kind (one fewer word than a count that keeps a deleter), since every stored alarm has one.
-std::vector<TAlarmPtr> takeRecords(
-    google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
-  std::vector<TAlarmPtr> vecRecords(rList.size());
+TRecordList takeRecords(google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
+  TRecordList vecRecords(rList.size());
   for (int i = rList.size() - 1; i >= 0; --i) vecRecords[i] = TAlarmPtr(rList.ReleaseLast());
   return vecRecords;
 }
@@ -191,7 +194,7 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
   if (stMsg.alm_info().empty()) return;
   TReturnMap mapReturn;
   TExclusiveLock objLock(*m_pMutex);
-  const std::vector<TAlarmPtr> vecRecords = takeRecords(*stMsg.mutable_alm_info());
+  const TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info());
   reserveFor(vecRecords.size());
   int nPrevDomainId = -1;
   for (std::size_t i = 0; i < vecRecords.size(); ++i) {
@@ -226,7 +229,7 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   TExclusiveLock objLock(*m_pMutex);
   const int nSyncSeq = ++m_nSyncSeq;
   {
-    const std::vector<TAlarmPtr> vecRecords = takeRecords(*stMsg.mutable_alm_info());
+    const TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info());
     reserveFor(vecRecords.size());
     for (const TAlarmPtr& ptrRecord : vecRecords) {
       if (ptrRecord->domain_id() != nDomainId) {
@@ -319,6 +322,8 @@ const CAlarmDataMng::SAlarmEntry* CAlarmDataMng::findEntry(const std::string& st
 }
 
 void CAlarmDataMng::reserveFor(std::size_t nMore) {
+  // A single insertion makes its own room, no earlier than this would.
+  if (nMore <= 1) return;
   const std::size_t nSize = m_objAlarmTable.size() + nMore;
   m_objAlarmTable.get<TagUuid>().reserve(nSize);
   m_objAlarmTable.get<TagDomain>().reserve(nSize);
