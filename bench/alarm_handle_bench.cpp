@@ -4,9 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <thread>
-
 #include <boost/make_shared.hpp>
+#include <thread>
 
 #include "AlarmLogicState.h"
 #include "app_fbd/FbdAlarmInfo.h"

@@ -186,11 +186,11 @@ std::vector<SFbdAlarmInfo> sampleHandles(SAlarmWorld& rWorld) {
   return vecHandles;
 }
 
-template <bool (fbd_bench::CAlarmClient::TTable::*pfnQuery)(const SFbdAlarmInfo&) const>
+template <bool (fbd_bench::CAlarmClient::TTable::*pfnQuery)(const SFbdAlarmInfo&)>
 void BM_HandleQuery(benchmark::State& state) {
   SAlarmWorld& rWorld = alarmWorld(state.range(0));
   const std::vector<SFbdAlarmInfo> vecHandles = sampleHandles(rWorld);
-  const auto& rTable = rWorld.objClient.table();
+  auto& rTable = rWorld.objClient.table();
   size_t nNext = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize((rTable.*pfnQuery)(vecHandles[nNext]));

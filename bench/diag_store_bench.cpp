@@ -3,11 +3,10 @@
 // a value read and write through a value key.
 #include <benchmark/benchmark.h>
 
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-#include <boost/make_shared.hpp>
 
 #include "app_fbd/FbdDiagDataApi.h"
 #include "idl_files/FbdDebug.pb.h"
@@ -97,8 +96,7 @@ struct SDiagWorld {
     constexpr int kModulesPerGroup = 10000;
     while (nDebugOutputs < nOutputs) {
       const int nFirstModule = nDebugOutputs / kPortsPerModule;
-      const int nModules =
-          std::min(kModulesPerGroup, (nOutputs - nDebugOutputs) / kPortsPerModule);
+      const int nModules = std::min(kModulesPerGroup, (nOutputs - nDebugOutputs) / kPortsPerModule);
       const int nGroupId = kDebugGroupIdBase + nFirstModule / kModulesPerGroup;
       ptrStore->insertAllDataByGroup(
           groupInfo(nGroupId), makeGroupData("debug", nGroupId, nFirstModule, nModules, false));
@@ -131,8 +129,11 @@ void BM_InsertGroup(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * groupModules());
 }
-BENCHMARK(BM_InsertGroup)->Arg(10000)->ArgName("modules")->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_InsertGroup)
+    ->Arg(10000)
+    ->ArgName("modules")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteGroup(benchmark::State& state) {
   CFbdDiagDataApi& rStore = *diagWorld().ptrStore;
@@ -147,8 +148,11 @@ void BM_DeleteGroup(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * groupModules());
 }
-BENCHMARK(BM_DeleteGroup)->Arg(10000)->ArgName("modules")->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_DeleteGroup)
+    ->Arg(10000)
+    ->ArgName("modules")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A key obtained once, then used for every read or write, as a diagram module does.
 SFbdValueKey valueKey() {

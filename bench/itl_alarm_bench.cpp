@@ -1,5 +1,6 @@
-// The intelligent-alarm table: a full synchronisation of 10k intelligent alarms that name 10 raw
-// alarms each, and the lookup of the intelligent alarm of a raw alarm at that size.
+// The intelligent-alarm table through the alarm client: a full synchronisation of 10k intelligent
+// alarms that name 10 raw alarms each, and the lookup of the intelligent alarm of a raw alarm at
+// that size.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -7,13 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "alarm_client/ItlAlmDataMng.h"
+#include "support/AlarmClient.h"
 #include "support/AlarmData.h"
 #include "support/BenchSupport.h"
 
 namespace {
 
-using tqx_app::app_fbd::CItlAlmDataMng;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 using tqx_app::app_fbd::SFbdItlAlmInfo;
 
@@ -21,16 +21,14 @@ constexpr int kDomain = 1;
 
 int64_t itlAlarms() { return fbd_bench::sizeFor(10000); }
 
-// A table synchronised once with the intelligent alarms of one domain.
+// The alarm client, synchronised once with the intelligent alarms of one domain.
 struct SItlWorld {
-  CItlAlmDataMng objTable;
+  fbd_bench::CAlarmClient objClient;
 
   SItlWorld() {
-    fbd_bench::ensureRunningApp();
-    if (objTable.initialize() != 0) std::abort();
     tqx_idlfile::SIntelliAlmAdd objMsg;
     fbd_bench::fillItlAddMessage(objMsg, itlAlarms(), kDomain);
-    objTable.setItlAlmFullSync(kDomain, objMsg);
+    objClient.table().setItlAlmFullSync(kDomain, objMsg);
   }
 };
 
@@ -46,7 +44,7 @@ void BM_ItlFullSync(benchmark::State& state) {
   for (auto _ : state) {
     fbd_bench::fillItlAddMessage(objMsg, itlAlarms(), kDomain);
     const auto tpStart = std::chrono::steady_clock::now();
-    rWorld.objTable.setItlAlmFullSync(kDomain, objMsg);
+    rWorld.objClient.table().setItlAlmFullSync(kDomain, objMsg);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count());
   }
@@ -74,7 +72,8 @@ void BM_ItlByRawAlarm(benchmark::State& state) {
   SFbdItlAlmInfo stItlAlm;
   size_t nNext = 0;
   for (auto _ : state) {
-    if (rWorld.objTable.getItlAlmByRawAlm(vecRawAlarms[nNext], stItlAlm) != 0) std::abort();
+    if (rWorld.objClient.table().getItlAlmByRawAlm(vecRawAlarms[nNext], stItlAlm) != 0)
+      std::abort();
     if (++nNext == vecRawAlarms.size()) nNext = 0;
   }
   state.SetItemsProcessed(state.iterations());

@@ -72,9 +72,8 @@ void BM_PointBatchSet(benchmark::State& state) {
   SPointWorld& rWorld = pointWorld();
   for (auto _ : state) {
     rWorld.vecValues[0] += 1.0;
-    benchmark::DoNotOptimize(
-        rWorld.ptrPointSub->batchSetPntValAndSta(rWorld.vecKeys, rWorld.vecValues,
-                                                 rWorld.vecStatuses));
+    benchmark::DoNotOptimize(rWorld.ptrPointSub->batchSetPntValAndSta(
+        rWorld.vecKeys, rWorld.vecValues, rWorld.vecStatuses));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rWorld.vecKeys.size()));
 }

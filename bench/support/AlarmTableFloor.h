@@ -1,17 +1,17 @@
 // The floor of the alarm table: a multi-index container with the table's four indices (arrival
-// order, unique uuid, domain, key id tag), into which prebuilt entries are inserted with every
-// hashed index reserved beforehand. No lock, no message handling, no return marking: what is left
-// is the cost of the container itself.
+// order, unique uuid, domain, key id tag) and their settings, into which prebuilt entries are
+// inserted with every hashed index reserved beforehand. No lock, no message handling, no return
+// marking: what is left is the cost of the container itself.
 #pragma once
-
-#include <string>
 
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
+#include <string>
 
+#include "alarm_client/AlarmDataMng.h"
 #include "idl_files/AlarmClient.pb.h"
 
 namespace fbd_bench {
@@ -34,17 +34,18 @@ namespace bmi = boost::multi_index;
 
 using TFloorAlarmTable = bmi::multi_index_container<
     SFloorAlarmEntry,
-    bmi::indexed_by<
-        bmi::sequenced<>,
-        bmi::hashed_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
-                                              &SFloorAlarmEntry::getUuidBase64>>,
-        bmi::hashed_non_unique<
-            bmi::const_mem_fun<SFloorAlarmEntry, int, &SFloorAlarmEntry::getDomainId>>,
-        bmi::hashed_non_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
-                                                  &SFloorAlarmEntry::getKeyIdTag>>>>;
+    bmi::indexed_by<bmi::sequenced<>,
+                    bmi::hashed_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
+                                                          &SFloorAlarmEntry::getUuidBase64>>,
+                    bmi::hashed_non_unique<
+                        bmi::const_mem_fun<SFloorAlarmEntry, int, &SFloorAlarmEntry::getDomainId>>,
+                    bmi::hashed_non_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
+                                                              &SFloorAlarmEntry::getKeyIdTag>>>>;
 
-// Room for nCount entries in every hashed index, so that no insertion rehashes.
+// The table's index settings, and room for nCount entries in every hashed index, so that no
+// insertion rehashes.
 inline void reserveFloor(TFloorAlarmTable& rTable, size_t nCount) {
+  rTable.get<2>().max_load_factor(tqx_app::app_fbd::CAlarmDataMng::kDomainIndexLoadFactor);
   rTable.get<1>().reserve(nCount);
   rTable.get<2>().reserve(nCount);
   rTable.get<3>().reserve(nCount);

@@ -2,14 +2,14 @@
 // run, and the running application that the interfaces need to start.
 #pragma once
 
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <boost/shared_ptr.hpp>
-#include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include "app_fbd/FbdSysInfoApi.h"
 #include "pub_logger_api/PubLoggerApi.h"

@@ -37,8 +37,8 @@ class CSqliteAlarmPeer {
         m_objInsert(m_objDb,
                     "INSERT INTO alarm(uuid, domain_id, alm_type, key_id_tag, logic_state, "
                     "time_stamp, priority, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        m_objStoredByUuid(m_objDb,
-                          "SELECT seq, alm_type, key_id_tag, logic_state FROM alarm WHERE uuid = ?"),
+        m_objStoredByUuid(
+            m_objDb, "SELECT seq, alm_type, key_id_tag, logic_state FROM alarm WHERE uuid = ?"),
         m_objMarkReturned(m_objDb,
                           "UPDATE alarm SET returned = 1 WHERE key_id_tag = ? AND alm_type = ? AND "
                           "seq <= ?"),

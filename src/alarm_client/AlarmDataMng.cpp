@@ -23,9 +23,6 @@ using TRecordList = boost::container::small_vector<TAlarmPtr, 1>;
 using TExclusiveLock = boost::unique_lock<CFbdSharedMutex>;
 using TSharedLock = boost::shared_lock<CFbdSharedMutex>;
 
-// Alarms per bucket of the domain index (see the constructor).
-constexpr float kDomainIndexLoadFactor = 4096.0f;
-
 // Takes every record out of rList into owning shared pointers, in the list's order, and leaves
 // rList empty. At every moment each record has exactly one owner, the list or one pointer, also
 // when an allocation throws: the list then still owns the records not yet taken, a record whose
@@ -85,9 +82,6 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 // ---- life ----
 
 CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
-  // A plant has a handful of domains, while the default load factor keeps a bucket per alarm in
-  // this index: most would stay empty. With this factor the bucket array stays small and a lookup
-  // still meets about one domain's group per bucket.
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
   m_pMutex = new CFbdSharedMutex;
   m_nStartTimeMs = getCurrentTimeMs();

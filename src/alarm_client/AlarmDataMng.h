@@ -65,6 +65,11 @@ class CAlarmDataMng {
   // Per key id tag and alarm type: the last alarm of one message in a return state.
   using TReturnMap = std::map<SKeyIdTag_AlmType, boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>>;
 
+  // Alarms per bucket of the domain index. A plant has a handful of domains, while the default
+  // load factor keeps a bucket per alarm in this index: most would stay empty. With this factor the
+  // bucket array stays small and a lookup still meets about one domain's group per bucket.
+  static constexpr float kDomainIndexLoadFactor = 4096.0f;
+
   CAlarmDataMng();
   ~CAlarmDataMng();
   CAlarmDataMng(const CAlarmDataMng&) = delete;
