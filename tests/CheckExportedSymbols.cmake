@@ -1,5 +1,6 @@
 # Fails when the library's dynamic symbol table shows an implementation class, a data manager or a
-# factory static, or lacks one of the names listed in EXPECTED (one demangled name per line).
+# factory static, or lacks one of the names listed in EXPECTED (one demangled name per line), or
+# shows one listed there after "!".
 execute_process(COMMAND nm -D -C --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -17,6 +18,13 @@ endforeach()
 file(STRINGS ${EXPECTED} expected_names)
 foreach(name IN LISTS expected_names)
   if(name STREQUAL "" OR name MATCHES "^#")
+    continue()
+  endif()
+  if(name MATCHES "^!(.*)")
+    string(FIND "${symbols}" "${CMAKE_MATCH_1}" position)
+    if(NOT position EQUAL -1)
+      string(APPEND failures "  internal name exported: ${CMAKE_MATCH_1}\n")
+    endif()
     continue()
   endif()
   string(FIND "${symbols}" "${name}" position)

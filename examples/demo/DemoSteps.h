@@ -11,6 +11,8 @@ namespace demo {
 // keeps the result for the whole run, as an application must.
 boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> runSysInfoDemo();
 
+// Builds, compares and prints diagnostic keys and value keys.
+void runDiagRecordsDemo();
 // Raises one alarm through the alarm source and shows the stand-in service delivering it; false
 // when the alarm source cannot be had or nothing was delivered.
 bool runAlarmSrcDemo();

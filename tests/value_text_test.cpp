@@ -1,0 +1,205 @@
+// The value text of an output (numbers, texts, values of no known type), the zone shift behind the
+// alarm time, the shown time of any time stamp, and the readable name of a held type. The alarm
+// time through the process-wide display epoch is tested per time zone in alarm_time_text.cpp.
+#include <gtest/gtest.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <locale>
+
+#include "FbdDiagDataStructPrivate.h"
+#include "app_fbd/FbdDiagDataStruct.h"
+#include "support/LogAssert.h"
+
+namespace {
+
+namespace pt = boost::posix_time;
+using tqx_app::app_fbd::SFbdAlarmValue;
+using tqx_app::app_fbd::SFbdModOutput;
+using tqx_app::app_fbd::SFbdNumericValue;
+using tqx_app::app_fbd::SFbdStringValue;
+
+struct SRendered {
+  bool bKnown;
+  int nValid;
+  std::string strText;
+};
+
+SRendered render(const boost::any& objValue) {
+  SFbdModOutput stOutput;
+  stOutput.objValue = objValue;
+  SRendered stResult{false, -99, "stale"};
+  stResult.bKnown = stOutput.getValueString(stResult.nValid, stResult.strText);
+  return stResult;
+}
+
+SFbdNumericValue numeric(double dValue, int nValid = 1) {
+  SFbdNumericValue stValue;
+  stValue.nValid = nValid;
+  stValue.dValue = dValue;
+  return stValue;
+}
+
+TEST(ValueTextTest, NumbersReadAsFixedPointWithoutTrailingZerosOrPoint) {
+  struct SCase {
+    double dValue;
+    const char* szText;
+  };
+  const SCase arrCases[] = {
+      {1.5, "1.5"},
+      {2.0, "2"},
+      {10.0, "10"},
+      {100.0, "100"},
+      {0.0, "0"},
+      {123.456, "123.456"},
+      {-2.5, "-2.5"},
+      {-0.0, "-0"},
+      {-0.0000001, "-0"},
+      {0.1234567, "0.123457"},
+      {1.0000004, "1"},
+      {1e20, "100000000000000000000"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.szText);
+    const SRendered stResult = render(numeric(stCase.dValue, 7));
+    EXPECT_TRUE(stResult.bKnown);
+    EXPECT_EQ(stResult.nValid, 7);
+    EXPECT_EQ(stResult.strText, stCase.szText);
+  }
+}
+
+TEST(ValueTextTest, LargestDoubleKeepsAllItsDigits) {
+  const SRendered stResult = render(numeric(std::numeric_limits<double>::max()));
+  EXPECT_EQ(stResult.strText.size(), 309u);
+  EXPECT_EQ(stResult.strText.compare(0, 17, "17976931348623157"), 0) << stResult.strText;
+}
+
+TEST(ValueTextTest, TextsPassUnchangedWithTheirCode) {
+  for (const char* szText : {"", "abc 1.500", "温度过高", " , null"}) {
+    SCOPED_TRACE(szText);
+    SFbdStringValue stValue;
+    stValue.nValid = -3;
+    stValue.strValue = szText;
+    const SRendered stResult = render(stValue);
+    EXPECT_TRUE(stResult.bKnown);
+    EXPECT_EQ(stResult.nValid, -3);
+    EXPECT_EQ(stResult.strText, szText);
+  }
+}
+
+TEST(ValueTextTest, AnEmptyAlarmListIsCountedAndShownAsNull) {
+  // Shows no time, so the display epoch stays unbuilt in this process.
+  SFbdAlarmValue stValue;
+  stValue.nValid = 0;
+  const SRendered stResult = render(stValue);
+  EXPECT_TRUE(stResult.bKnown);
+  EXPECT_EQ(stResult.nValid, 0);
+  EXPECT_EQ(stResult.strText, "0 , null");
+}
+
+TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
+  const boost::any arrValues[] = {boost::any(), boost::any(1), boost::any(1.5),
+                                  boost::any(std::string("text"))};
+  for (const boost::any& objValue : arrValues) {
+    SCOPED_TRACE(tqx_app::app_fbd::getHeldTypeName(objValue));
+    fbd_test::CLogCapture objCapture;
+    const SRendered stResult = render(objValue);
+    EXPECT_FALSE(stResult.bKnown);
+    EXPECT_EQ(stResult.nValid, 2);
+    EXPECT_EQ(stResult.strText, "unknown");
+    ASSERT_TRUE(fbd_test::isSingleError(objCapture, "getValueString()： 未知数据类型，检查程序！"));
+    EXPECT_EQ(objCapture.records()[0].strFile, "FbdDiagDataStructPrivate.cpp");
+  }
+}
+
+TEST(ZoneShiftTest, WholeHoursOfTheOffsetWhateverSecondFallsBetweenTheReadings) {
+  struct SCase {
+    long nOffsetSeconds;  // local - universal as read
+    int nHours;
+  };
+  const SCase arrCases[] = {
+      {0, 0},
+      {8 * 3600, 8},
+      {8 * 3600 - 1, 8},  // a second boundary between the readings
+      {8 * 3600 + 1, 8},
+      {5 * 3600 + 30 * 60, 5},
+      {5 * 3600 + 30 * 60 - 1, 5},
+      {-(3 * 3600 + 30 * 60), -3},
+      {-(3 * 3600 + 30 * 60) + 1, -3},
+      {-8 * 3600 + 1, -8},
+      {-8 * 3600 - 1, -8},
+      {-1, 0},
+      {1, 0},
+      {-(30 * 60), 0},
+      {12 * 3600 + 45 * 60, 12},
+      {14 * 3600 - 1, 14},
+      {-12 * 3600 + 1, -12},
+  };
+  const pt::ptime objUniversal(boost::gregorian::date(2024, 1, 31),
+                               pt::hours(23) + pt::seconds(59));
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.nOffsetSeconds);
+    EXPECT_EQ(tqx_app::app_fbd::computeZoneShiftHours(
+                  objUniversal, objUniversal + pt::seconds(stCase.nOffsetSeconds)),
+              stCase.nHours);
+  }
+}
+
+TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
+  const std::locale objLocale(std::locale(), new pt::time_facet("%Y%m%d-%H:%M:%S"));
+  const pt::ptime objUnixEpoch(boost::gregorian::date(1970, 1, 1));
+  struct SCase {
+    int nShiftHours;
+    long long nTimeStamp;
+    const char* szText;
+  };
+  const SCase arrCases[] = {
+      {0, 0, "19700101-00:00:00"},
+      {0, -1, "19691231-23:59:59"},
+      {8, 1706660100250LL, "20240131-08:15:00"},
+      {0, -17987443200000LL, "14000101-00:00:00"},
+      {0, -17987443200001LL, "out of range"},
+      {0, 253402300799999LL, "99991231-23:59:59"},
+      {0, 253402300800000LL, "out of range"},
+      {8, 253402271999999LL, "99991231-23:59:59"},
+      {8, 253402272000000LL, "out of range"},
+      {-3, -17987432400000LL, "14000101-00:00:00"},
+      {-3, -17987432400001LL, "out of range"},
+      {14, LLONG_MAX, "out of range"},
+      {-12, LLONG_MIN, "out of range"},
+      {0, LLONG_MIN + 1, "out of range"},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(std::to_string(stCase.nShiftHours) + "h " + std::to_string(stCase.nTimeStamp));
+    fbd_test::CLogCapture objCapture;
+    EXPECT_EQ(tqx_app::app_fbd::formatShownTime(objUnixEpoch + pt::hours(stCase.nShiftHours),
+                                                objLocale, stCase.nTimeStamp),
+              stCase.szText);
+    if (std::string(stCase.szText) == "out of range") {
+      EXPECT_TRUE(fbd_test::isSingleError(
+          objCapture, "getValueString()： 告警时间超出可显示范围，time_stamp = " +
+                          std::to_string(stCase.nTimeStamp)));
+    } else {
+      EXPECT_EQ(objCapture.count(), 0u);
+    }
+  }
+}
+
+TEST(HeldTypeNameTest, ReadableNamesForLogRecords) {
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any()), "void");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(numeric(1))),
+            "struct tqx_app::app_fbd::SFbdNumericValue");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdStringValue())),
+            "struct tqx_app::app_fbd::SFbdStringValue");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdAlarmValue())),
+            "struct tqx_app::app_fbd::SFbdAlarmValue");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1)), "int");
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1.5)), "double");
+}
+
+}  // namespace
