@@ -27,6 +27,7 @@
 #include "data_process_api/DataProcessControl.h"
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
+#include "support/RunningApp.h"
 
 namespace {
 
@@ -105,30 +106,20 @@ void expectNoLeak() {
 #endif
 }
 
-// A running application: the system-information interface held with its record, a test clock, no
-// real pauses.
+// A running application on a test clock.
 class AllocFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tqx_os::os_control::setTestInterruptTime(10000000);
-    tqx_os::os_control::setSleepHook([](uint32_t) {});
-    m_ptrSysInfo = tqx_app::app_fbd::getFbdSysInfoApi();
-    ASSERT_TRUE(m_ptrSysInfo);
-    tqx_public::SRunAppInfo stRunAppInfo;
-    stRunAppInfo.nDomainId = 3;
-    stRunAppInfo.nAppId = 9;
-    stRunAppInfo.strAppName = "fbd_alloc";
-    m_ptrSysInfo->setCurrentRunAppInfo(stRunAppInfo);
+    ASSERT_TRUE(m_objApp.ready());
   }
 
   void TearDown() override {
-    m_ptrSysInfo.reset();
-    tqx_os::os_control::setSleepHook(nullptr);
     tqx_os::os_control::useSystemInterruptTime();
     expectNoLeak();
   }
 
-  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> m_ptrSysInfo;
+  fbd_test::CRunningApp m_objApp{"fbd_alloc", 3, 9};
 };
 
 // The number of subscriptions the cache counts for the point: unsubscribes until the platform is

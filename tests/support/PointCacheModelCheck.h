@@ -11,27 +11,21 @@
 #include <vector>
 
 #include "app_fbd/FbdPointSubApi.h"
-#include "app_fbd/FbdSysInfoApi.h"
 #include "data_process_api/DataProcessControl.h"
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
 #include "support/PointCacheModel.h"
+#include "support/RunningApp.h"
 
 namespace fbd_test {
 
 class CPointCacheModelCheck {
  public:
-  // Holds the system-information interface with a record set, runs on a test clock from 0 and
-  // records the destructor's pause instead of sleeping.
-  CPointCacheModelCheck() {
+  // Runs as a running application (support/RunningApp.h) on a test clock from 0.
+  CPointCacheModelCheck() : m_objApp("fbd_model") {
     tqx_os::os_control::setTestInterruptTime(0);
-    tqx_os::os_control::setSleepHook([](uint32_t) {});
-    m_ptrSysInfo = tqx_app::app_fbd::getFbdSysInfoApi();
-    tqx_public::SRunAppInfo stRunAppInfo;
-    stRunAppInfo.strAppName = "fbd_model";
-    if (m_ptrSysInfo) m_ptrSysInfo->setCurrentRunAppInfo(stRunAppInfo);
     m_ptrPointSub = tqx_app::app_fbd::getFbdPointSubApi();
     tqx_service::dpcda_control::clearCallJournal();
     m_objCapture.clear();
@@ -39,8 +33,6 @@ class CPointCacheModelCheck {
 
   ~CPointCacheModelCheck() {
     m_ptrPointSub.reset();
-    m_ptrSysInfo.reset();
-    tqx_os::os_control::setSleepHook(nullptr);
     tqx_os::os_control::useSystemInterruptTime();
   }
 
@@ -48,7 +40,9 @@ class CPointCacheModelCheck {
   CPointCacheModelCheck& operator=(const CPointCacheModelCheck&) = delete;
 
   // Empty when the interface could be had.
-  std::string readiness() const { return m_ptrPointSub ? "" : "no point-subscription interface"; }
+  std::string readiness() const {
+    return m_objApp.ready() && m_ptrPointSub ? "" : "no point-subscription interface";
+  }
 
   // One operation on both; the first difference found, or empty.
   std::string step(CChoices& rChoices) {
@@ -349,7 +343,7 @@ class CPointCacheModelCheck {
   }
 
   CLogCapture m_objCapture;
-  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> m_ptrSysInfo;
+  CRunningApp m_objApp;
   boost::shared_ptr<tqx_app::app_fbd::CFbdPointSubApi> m_ptrPointSub;
   CPointCacheModel m_objModel;
   std::vector<std::string> m_vecExpectedLog;
