@@ -9,7 +9,9 @@ install(TARGETS app_fbd ${platform_targets}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# include/dbms holds the inline database classes that only the library's own sources use.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN dbms EXCLUDE)
 install(EXPORT app_fbdTargets NAMESPACE app_fbd:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/app_fbd)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/app_fbdConfig.cmake.in

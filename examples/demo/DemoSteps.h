@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 
 #include "app_fbd/FbdSysInfoApi.h"
@@ -19,5 +21,9 @@ bool runAlarmSrcDemo();
 // Subscribes points, stores values singly and in a batch, lets them go stale on a test clock,
 // sweeps, reads back and splits a long key. Needs the system-information interface held.
 bool runPointSubDemo();
+
+// Seeds the group table of application strAppName in the stand-in database, then walks the
+// diagnostic-data store: group list, insertion, properties, values through keys, debug answer.
+void runDiagStoreDemo(const std::string& strAppName);
 
 }  // namespace demo

@@ -8,6 +8,7 @@ int main() {
   boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> ptrSysInfo = demo::runSysInfoDemo();
   if (!ptrSysInfo) return 1;
   demo::runDiagRecordsDemo();
+  demo::runDiagStoreDemo(ptrSysInfo->getCurrentRunAppInfo().strAppName);
   if (!demo::runAlarmSrcDemo()) return 1;
   if (!demo::runPointSubDemo()) return 1;
   std::cout << "demo finished\n";

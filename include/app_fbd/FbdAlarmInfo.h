@@ -36,8 +36,9 @@ enum EnFbdAlarmStyle {
 // long as the library is loaded; integer accessors return -1.
 struct APP_FBD_EXPORT SFbdAlarmInfo {
   SFbdAlarmInfo();
-  // Takes ptrAlmIn over; an empty pointer makes an invalid handle.
-  explicit SFbdAlarmInfo(boost::shared_ptr<const tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn);
+  // Takes ptrAlmIn over; an empty pointer makes an invalid handle. Not explicit: applications pass
+  // a message pointer where a handle is expected.
+  SFbdAlarmInfo(boost::shared_ptr<const tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn);
   SFbdAlarmInfo(const SFbdAlarmInfo& stOther);
   SFbdAlarmInfo& operator=(const SFbdAlarmInfo& stOther);
   // Take the message over; stOther is left empty.

@@ -1,0 +1,355 @@
+#include "alarm_client/AlarmDataMng.h"
+
+#include <google/protobuf/text_format.h>
+
+#include <boost/chrono/system_clocks.hpp>
+#include <boost/thread/locks.hpp>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "AlarmLogicState.h"
+#include "FbdLog.h"
+
+namespace tqx_app {
+namespace app_fbd {
+
+namespace {
+
+using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
+using TExclusiveLock = boost::unique_lock<boost::shared_mutex>;
+using TSharedLock = boost::shared_lock<boost::shared_mutex>;
+
+// Takes every record out of rList into owning shared pointers, in the list's order, and leaves
+// rList empty. A record is released from the list only into a unique_ptr, whose ownership passes to
+// the shared pointer only once that pointer's count exists: at every moment each record has exactly
+// one owner, the list or one pointer, also when an allocation throws (the list then still owns the
+// records not yet taken, and those taken die with the partial result).
+std::vector<TAlarmPtr> takeRecords(
+    google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
+  std::vector<TAlarmPtr> vecRecords(rList.size());
+  for (int i = rList.size() - 1; i >= 0; --i) {
+    std::unique_ptr<tqx_idlfile::SAlmInfoToAlmClt> upRecord(rList.ReleaseLast());
+    vecRecords[i] = TAlarmPtr(std::move(upRecord));
+  }
+  return vecRecords;
+}
+
+// Notes stEntry in mapReturn when nState is a return state; the first key of a key id tag and
+// alarm type stays, its value becomes the latest entry. False for an unknown state.
+bool noteReturnState(CAlarmDataMng::TReturnMap& mapReturn,
+                     const CAlarmDataMng::SAlarmEntry& stEntry, int nState) {
+  const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState);
+  if (pInfo == nullptr) return false;
+  if (pInfo->bReturnState) {
+    mapReturn[CAlarmDataMng::SKeyIdTag_AlmType{&stEntry.getKeyIdTag(),
+                                               stEntry.ptrAlm->alm_type()}] = stEntry.ptrAlm;
+  }
+  return true;
+}
+
+std::string toText(const tqx_idlfile::SAlmInfoToAlmClt& objAlm) {
+  std::string strText;
+  google::protobuf::TextFormat::PrintToString(objAlm, &strText);
+  return strText;
+}
+
+}  // namespace
+
+long long getCurrentTimeMs() {
+  // The clock's own tick differs between platforms; the cast truncates toward zero.
+  return boost::chrono::duration_cast<boost::chrono::milliseconds>(
+             boost::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// ---- entry and return-map key ----
+
+CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn)
+    : bHistorical(false), bReturned(false), nSyncSeq(-1), ptrAlm(std::move(ptrAlmIn)) {}
+
+const std::string& CAlarmDataMng::SAlarmEntry::getUuidBase64() const {
+  return ptrAlm->uuid_base64();
+}
+int CAlarmDataMng::SAlarmEntry::getDomainId() const { return ptrAlm->domain_id(); }
+const std::string& CAlarmDataMng::SAlarmEntry::getKeyIdTag() const { return ptrAlm->key_id_tag(); }
+
+bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOther) const {
+  const int nOrder = pKeyIdTag->compare(*stOther.pKeyIdTag);
+  return nOrder != 0 ? nOrder < 0 : nAlmType < stOther.nAlmType;
+}
+
+// ---- life ----
+
+CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
+  m_pMutex = new boost::shared_mutex;
+  m_nStartTimeMs = getCurrentTimeMs();
+}
+
+CAlarmDataMng::~CAlarmDataMng() {
+  delete m_pMutex;
+  m_pMutex = nullptr;
+}
+
+int CAlarmDataMng::initialize() {
+  if (m_pMutex != nullptr) return 0;
+  FBD_LOG_ERROR("initialize(): 空指针，非预期，检查程序！");
+  return 1;
+}
+
+long long CAlarmDataMng::getStartTimeMs() const { return m_nStartTimeMs; }
+
+// ---- queries ----
+
+int CAlarmDataMng::getLastAlarm(SFbdAlarmInfo& stAlarm) const {
+  TSharedLock objLock(*m_pMutex);
+  if (m_objAlarmTable.empty()) {
+    FBD_LOG_INFO("getLastAlarm(): 当前没有任何告警，返回失败");
+    stAlarm.ptrAlm.reset();
+    return 1;
+  }
+  stAlarm = SFbdAlarmInfo(m_objAlarmTable.get<TagArrival>().back().ptrAlm);
+  return 0;
+}
+
+int CAlarmDataMng::getAlarmsAfter(const SFbdAlarmInfo& stLast,
+                                  std::vector<SFbdAlarmInfo>& vecAlarms,
+                                  SFbdAlarmInfo& stNewLast) const {
+  // A poller may pass the last element of vecAlarms itself as stLast: keep its message before the
+  // vector is cleared.
+  const SFbdAlarmInfo stLastSeen(stLast);
+  vecAlarms.clear();
+  TSharedLock objLock(*m_pMutex);
+  const auto& rArrival = m_objAlarmTable.get<TagArrival>();
+  if (rArrival.empty()) {
+    stNewLast.ptrAlm.reset();
+    return 0;
+  }
+  auto itStart = rArrival.begin();
+  std::size_t nCount = rArrival.size();
+  if (stLastSeen.isValid()) {
+    const auto& rByUuid = m_objAlarmTable.get<TagUuid>();
+    const auto itLast = rByUuid.find(stLastSeen.getUuidBase64());
+    if (itLast != rByUuid.end()) {
+      itStart = std::next(m_objAlarmTable.project<TagArrival>(itLast));
+      nCount = static_cast<std::size_t>(std::distance(itStart, rArrival.end()));
+    }
+  }
+  vecAlarms.reserve(nCount);
+  for (auto it = itStart; it != rArrival.end(); ++it) {
+    if (!it->bHistorical) vecAlarms.emplace_back(it->ptrAlm);
+  }
+  stNewLast = SFbdAlarmInfo(rArrival.back().ptrAlm);
+  return 0;
+}
+
+int CAlarmDataMng::getAlarmByUuid(const std::string& strUuid, SFbdAlarmInfo& stAlarm) const {
+  TSharedLock objLock(*m_pMutex);
+  const SAlarmEntry* pEntry = findEntry(strUuid);
+  if (pEntry == nullptr) {
+    stAlarm.ptrAlm.reset();
+    return 1;
+  }
+  stAlarm = SFbdAlarmInfo(pEntry->ptrAlm);
+  return 0;
+}
+
+bool CAlarmDataMng::isAlarmReturned(const SFbdAlarmInfo& stAlarm) const {
+  if (!stAlarm.isValid()) return false;
+  TSharedLock objLock(*m_pMutex);
+  const SAlarmEntry* pEntry = findEntry(stAlarm.getUuidBase64());
+  return pEntry != nullptr && pEntry->bReturned;
+}
+
+bool CAlarmDataMng::isAlarmConfirmed(const SFbdAlarmInfo& stAlarm) const {
+  if (!stAlarm.isValid()) return false;
+  TSharedLock objLock(*m_pMutex);
+  const int nState = readAlmLogicState(*stAlarm.ptrAlm);
+  if (const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState)) return pInfo->bConfirmed;
+  FBD_LOG_ERROR("isAlarmConfirmed(): 非预期的logic_state = %d", nState);
+  return false;
+}
+
+bool CAlarmDataMng::isAlarmDeleted(const SFbdAlarmInfo& stAlarm) const {
+  if (!stAlarm.isValid()) return true;
+  TSharedLock objLock(*m_pMutex);
+  const SAlarmEntry* pEntry = findEntry(stAlarm.getUuidBase64());
+  if (pEntry == nullptr) return true;
+  const int nState = readAlmLogicState(*pEntry->ptrAlm);
+  if (const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState)) return pInfo->bDeleted;
+  FBD_LOG_ERROR("isAlarmDeleted(): 非预期的logic_state = %d", nState);
+  return false;
+}
+
+// ---- arrivals and synchronisation ----
+
+void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
+  if (stMsg.alm_info().empty()) return;
+  TReturnMap mapReturn;
+  TExclusiveLock objLock(*m_pMutex);
+  const std::vector<TAlarmPtr> vecRecords = takeRecords(*stMsg.mutable_alm_info());
+  reserveFor(vecRecords.size());
+  int nPrevDomainId = -1;
+  for (std::size_t i = 0; i < vecRecords.size(); ++i) {
+    const TAlarmPtr& ptrRecord = vecRecords[i];
+    if (i > 0 && ptrRecord->domain_id() != nPrevDomainId) {
+      FBD_LOG_ERROR("addAlarm(): 同一条消息中的告警有不同的域ID[%d,%d]，检查程序！",
+                    ptrRecord->domain_id(), nPrevDomainId);
+    }
+    nPrevDomainId = ptrRecord->domain_id();
+    const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord);
+    const SAlarmEntry& stStored = *stInserted.first;
+    if (!stInserted.second) {
+      // Both texts are made whether or not the record is then written: the stored message is read
+      // under the exclusive lock, the only place where its logic state is written.
+      const std::string strStoredText = toText(*stStored.ptrAlm);
+      const std::string strRecordText = toText(*ptrRecord);
+      FBD_LOG_ERROR("addAlarm(): 插入失败，非预期！原有告警信息：\n%s\n插入失败的新告警信息：\n%s",
+                    strStoredText.c_str(), strRecordText.c_str());
+    }
+    const int nState = readAlmLogicState(*stStored.ptrAlm);
+    if (!noteReturnState(mapReturn, stStored, nState)) {
+      FBD_LOG_ERROR("addAlarm(): 非预期的logic_state = %d", nState);
+    }
+  }
+  markReturned(mapReturn);
+}
+
+void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& stMsg) {
+  TReturnMap mapReturn;
+  TExclusiveLock objLock(*m_pMutex);
+  const int nSyncSeq = ++m_nSyncSeq;
+  {
+    const std::vector<TAlarmPtr> vecRecords = takeRecords(*stMsg.mutable_alm_info());
+    reserveFor(vecRecords.size());
+    for (const TAlarmPtr& ptrRecord : vecRecords) {
+      if (ptrRecord->domain_id() != nDomainId) {
+        FBD_LOG_ERROR("setAlarmFullSync(): 告警有不同的域ID[%d,%d]，检查程序！",
+                      ptrRecord->domain_id(), nDomainId);
+      }
+      // No handle shares the record yet: it is read directly.
+      const int nState = ptrRecord->logic_state();
+      const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord);
+      const SAlarmEntry& stStored = *stInserted.first;
+      if (stInserted.second) {
+        if (ptrRecord->time_stamp() <= m_nStartTimeMs) stStored.bHistorical = true;
+      } else {
+        writeAlmLogicState(*stStored.ptrAlm, nState);
+      }
+      stStored.nSyncSeq = nSyncSeq;
+      if (!noteReturnState(mapReturn, stStored, nState)) {
+        FBD_LOG_ERROR("setAlarmFullSync(): 非预期的logic_state = %d", nState);
+      }
+    }
+  }  // the refused records die here
+
+  // Every entry of the domain that this synchronisation did not carry goes. The entries noted in
+  // mapReturn were all stamped above, so the key texts that the map points to stay alive.
+  auto& rByDomain = m_objAlarmTable.get<TagDomain>();
+  const auto stGroup = rByDomain.equal_range(nDomainId);
+  for (auto it = stGroup.first; it != stGroup.second;) {
+    it = it->nSyncSeq != nSyncSeq ? rByDomain.erase(it) : std::next(it);
+  }
+  markReturned(mapReturn);
+}
+
+// ---- state changes ----
+
+void CAlarmDataMng::cfmAlarm(tqx_idlfile::SAlmCltCfmAlm& stMsg) {
+  const int nCount = stMsg.uuid_base64_size();
+  if (nCount <= 0) return;
+  if (stMsg.time_stamp_size() != nCount || stMsg.key_id_tag_size() != nCount) {
+    FBD_LOG_ERROR("cfmAlarm(): uuid_base64、time_stamp、key_id_tag 数量不一致，检查程序！");
+  }
+  TExclusiveLock objLock(*m_pMutex);
+  for (const std::string& strUuid : stMsg.uuid_base64()) {
+    int nState = 0;
+    switch (advanceLogicState(strUuid, &SAlmLogicStateInfo::nAfterConfirm, nState)) {
+      case EnAdvance::kNotFound:
+        FBD_LOG_ERROR("cfmAlarm(): 告警未找到，非预期！");
+        break;
+      case EnAdvance::kUnknownState:
+        FBD_LOG_ERROR("cfmAlarm(): 非法值 logic_state = %d", nState);
+        break;
+      case EnAdvance::kDone:
+        break;
+    }
+  }
+}
+
+void CAlarmDataMng::delAlarm(tqx_idlfile::SAlmCltDelAlm& stMsg) {
+  if (stMsg.uuid_base64_size() <= 0) return;
+  TExclusiveLock objLock(*m_pMutex);
+  for (const std::string& strUuid : stMsg.uuid_base64()) {
+    int nState = 0;
+    switch (advanceLogicState(strUuid, &SAlmLogicStateInfo::nAfterDelete, nState)) {
+      case EnAdvance::kNotFound:
+        FBD_LOG_ERROR("delAlarm(): 告警未找到，非预期！");
+        break;
+      case EnAdvance::kUnknownState:
+        FBD_LOG_ERROR("delAlarm(): 非法值，logic_state == %d", nState);
+        break;
+      case EnAdvance::kDone:
+        break;
+    }
+  }
+}
+
+void CAlarmDataMng::releaseAlarm(tqx_idlfile::SAlmCltReleaseAlm& stMsg) {
+  if (stMsg.uuid_base64_size() <= 0) return;
+  TExclusiveLock objLock(*m_pMutex);
+  auto& rByUuid = m_objAlarmTable.get<TagUuid>();
+  for (const std::string& strUuid : stMsg.uuid_base64()) rByUuid.erase(strUuid);
+}
+
+void CAlarmDataMng::ignoreAlarmMsg(const google::protobuf::Message& /*objMsg*/) {}
+
+// ---- helpers, all under the caller's lock ----
+
+const CAlarmDataMng::SAlarmEntry* CAlarmDataMng::findEntry(const std::string& strUuid) const {
+  const auto& rByUuid = m_objAlarmTable.get<TagUuid>();
+  const auto it = rByUuid.find(strUuid);
+  return it == rByUuid.end() ? nullptr : &*it;
+}
+
+void CAlarmDataMng::reserveFor(std::size_t nMore) {
+  const std::size_t nSize = m_objAlarmTable.size() + nMore;
+  m_objAlarmTable.get<TagUuid>().reserve(nSize);
+  m_objAlarmTable.get<TagDomain>().reserve(nSize);
+  m_objAlarmTable.get<TagKeyIdTag>().reserve(nSize);
+}
+
+std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
+    const TAlarmPtr& ptrRecord) {
+  const auto stResult = m_objAlarmTable.get<TagArrival>().emplace_back(ptrRecord);
+  return std::make_pair(&*stResult.first, stResult.second);
+}
+
+CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& strUuid,
+                                                          int SAlmLogicStateInfo::*pnNext,
+                                                          int& nState) {
+  const SAlarmEntry* pEntry = findEntry(strUuid);
+  if (pEntry == nullptr) return EnAdvance::kNotFound;
+  nState = readAlmLogicState(*pEntry->ptrAlm);
+  const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState);
+  if (pInfo == nullptr) return EnAdvance::kUnknownState;
+  if (pInfo->*pnNext != nState) writeAlmLogicState(*pEntry->ptrAlm, pInfo->*pnNext);
+  return EnAdvance::kDone;
+}
+
+void CAlarmDataMng::markReturned(const TReturnMap& mapReturn) {
+  const auto& rByKeyIdTag = m_objAlarmTable.get<TagKeyIdTag>();
+  for (const auto& rItem : mapReturn) {
+    // The group runs from the newest to the oldest entry: pass the newer ones, then mark the item's
+    // own entry and every older one of its alarm type.
+    const auto stGroup = rByKeyIdTag.equal_range(*rItem.first.pKeyIdTag);
+    auto it = stGroup.first;
+    while (it != stGroup.second && it->ptrAlm != rItem.second) ++it;
+    for (; it != stGroup.second; ++it) {
+      if (it->ptrAlm->alm_type() == rItem.first.nAlmType) it->bReturned = true;
+    }
+  }
+}
+
+}  // namespace app_fbd
+}  // namespace tqx_app

@@ -1,0 +1,128 @@
+#pragma once
+
+// A fresh alarm table, records stamped relative to its start time, and short ways to feed it
+// messages and read back what it stores.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "alarm_client/AlarmDataMng.h"
+#include "support/LogCapture.h"
+
+namespace fbd_test {
+
+// One alarm record as a test writes it.
+struct SAlarmRecord {
+  std::string strUuid;
+  int nLogicState = 0;
+  std::string strKeyIdTag = "station.bay.dev";
+  int nAlmType = 1;
+  int nDomainId = 1;
+  // Relative to the table's start time: 1 is just after it (not historical in a full sync).
+  long long nTimeOffsetMs = 1;
+};
+
+class CAlarmTableTest : public ::testing::Test {
+ protected:
+  using SFbdAlarmInfo = tqx_app::app_fbd::SFbdAlarmInfo;
+
+  tqx_idlfile::SAlmCltAddAlm makeAddMsg(std::initializer_list<SAlarmRecord> lstRecords) const {
+    tqx_idlfile::SAlmCltAddAlm stMsg;
+    for (const SAlarmRecord& stRecord : lstRecords) {
+      tqx_idlfile::SAlmInfoToAlmClt& rAlm = *stMsg.add_alm_info();
+      rAlm.set_uuid_base64(stRecord.strUuid);
+      rAlm.set_logic_state(static_cast<tqx_idlfile::enAlmLogicState>(stRecord.nLogicState));
+      rAlm.set_key_id_tag(stRecord.strKeyIdTag);
+      rAlm.set_alm_type(stRecord.nAlmType);
+      rAlm.set_domain_id(stRecord.nDomainId);
+      rAlm.set_time_stamp(m_objTable.getStartTimeMs() + stRecord.nTimeOffsetMs);
+      rAlm.set_content("content of " + stRecord.strUuid);
+    }
+    return stMsg;
+  }
+
+  void add(std::initializer_list<SAlarmRecord> lstRecords) {
+    tqx_idlfile::SAlmCltAddAlm stMsg = makeAddMsg(lstRecords);
+    m_objTable.addAlarm(stMsg);
+    EXPECT_EQ(stMsg.alm_info_size(), 0);
+  }
+
+  void fullSync(int nDomainId, std::initializer_list<SAlarmRecord> lstRecords) {
+    tqx_idlfile::SAlmCltAddAlm stMsg = makeAddMsg(lstRecords);
+    m_objTable.setAlarmFullSync(nDomainId, stMsg);
+    EXPECT_EQ(stMsg.alm_info_size(), 0);
+  }
+
+  template <class TMsg>
+  static TMsg makeUuidMsg(std::initializer_list<const char*> lstUuids) {
+    TMsg stMsg;
+    for (const char* pszUuid : lstUuids) stMsg.add_uuid_base64(pszUuid);
+    return stMsg;
+  }
+
+  void confirm(std::initializer_list<const char*> lstUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltCfmAlm>(lstUuids);
+    for (int i = 0; i < stMsg.uuid_base64_size(); ++i) {
+      stMsg.add_time_stamp(0);
+      stMsg.add_key_id_tag("");
+    }
+    m_objTable.cfmAlarm(stMsg);
+  }
+
+  void deleteMark(std::initializer_list<const char*> lstUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltDelAlm>(lstUuids);
+    m_objTable.delAlarm(stMsg);
+  }
+
+  void release(std::initializer_list<const char*> lstUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltReleaseAlm>(lstUuids);
+    m_objTable.releaseAlarm(stMsg);
+  }
+
+  // The stored alarm of strUuid, or a null handle.
+  SFbdAlarmInfo stored(const std::string& strUuid) const {
+    SFbdAlarmInfo stAlarm;
+    m_objTable.getAlarmByUuid(strUuid, stAlarm);
+    return stAlarm;
+  }
+
+  int stateOf(const std::string& strUuid) const {
+    const SFbdAlarmInfo stAlarm = stored(strUuid);
+    return stAlarm.isValid() ? stAlarm.ptrAlm->logic_state() : -100;
+  }
+
+  bool isStored(const std::string& strUuid) const { return stored(strUuid).isValid(); }
+
+  bool isReturned(const std::string& strUuid) const {
+    return m_objTable.isAlarmReturned(stored(strUuid));
+  }
+
+  // The uuids of a list of handles, joined by spaces.
+  static std::string uuidsOf(const std::vector<SFbdAlarmInfo>& vecAlarms) {
+    std::string strUuids;
+    for (const SFbdAlarmInfo& stAlarm : vecAlarms) {
+      if (!strUuids.empty()) strUuids += ' ';
+      strUuids += stAlarm.getUuidBase64();
+    }
+    return strUuids;
+  }
+
+  // The texts of the captured ERROR records, in order; fails on a record of another level.
+  std::vector<std::string> errorTexts() const {
+    std::vector<std::string> vecTexts;
+    for (const SCapturedRecord& stRecord : m_objCapture.records()) {
+      EXPECT_EQ(stRecord.nLevel, 40000) << stRecord.strText;
+      EXPECT_EQ(stRecord.strFile, "alarm_client/AlarmDataMng.cpp") << stRecord.strText;
+      vecTexts.push_back(stRecord.strText);
+    }
+    return vecTexts;
+  }
+
+  CLogCapture m_objCapture;
+  tqx_app::app_fbd::CAlarmDataMng m_objTable;
+};
+
+}  // namespace fbd_test
