@@ -7,12 +7,17 @@
 // and free with free, which AddressSanitizer intercepts, so its leak and double-free detection
 // still sees every block; only its new/delete mismatch check is given up. The failure is armed per
 // thread, so the platform stand-ins' own threads never see an injected failure.
+#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "alarm_client/AlarmDataMng.h"
 #include "alarm_server_api/AlmApiControl.h"
 #include "app_fbd/FbdAlarmSrcApi.h"
 #include "app_fbd/FbdPointSubApi.h"
@@ -112,6 +118,11 @@ class AllocFailureTest : public ::testing::Test {
   void SetUp() override {
     tqx_os::os_control::setTestInterruptTime(10000000);
     ASSERT_TRUE(m_objApp.ready());
+    // The message library builds its descriptors once per process, at the first text print, and
+    // does not survive an allocation failure in the middle of that: build them before any failure
+    // is injected, as any long-running application has long done.
+    std::string strText;
+    google::protobuf::TextFormat::PrintToString(tqx_idlfile::SAlmInfoToAlmClt(), &strText);
   }
 
   void TearDown() override {
@@ -223,6 +234,151 @@ TEST_F(AllocFailureTest, FactoriesThatFailMidwayLeaveNoInstanceThreadOrServiceBe
     EXPECT_GT(nPoints, 0);
     stFactory.fnRelease();
   }
+}
+
+using tqx_app::app_fbd::CAlarmDataMng;
+using tqx_app::app_fbd::SFbdAlarmInfo;
+
+struct SRecordSpec {
+  const char* szUuid;
+  int nDomainId;
+  int nLogicState;
+};
+
+// Records with texts too long for the short-string buffer, so that every copy allocates.
+tqx_idlfile::SAlmCltAddAlm makeAlarms(std::initializer_list<SRecordSpec> lstSpecs,
+                                      long long llTimeStamp) {
+  tqx_idlfile::SAlmCltAddAlm stMsg;
+  for (const SRecordSpec& stSpec : lstSpecs) {
+    tqx_idlfile::SAlmInfoToAlmClt& rAlm = *stMsg.add_alm_info();
+    rAlm.set_uuid_base64(stSpec.szUuid);
+    rAlm.set_domain_id(stSpec.nDomainId);
+    rAlm.set_logic_state(static_cast<tqx_idlfile::enAlmLogicState>(stSpec.nLogicState));
+    rAlm.set_key_id_tag("station.bay.breaker.position");
+    rAlm.set_alm_type(1);
+    rAlm.set_time_stamp(llTimeStamp);
+    rAlm.set_content(std::string(64, 'c') + stSpec.szUuid);
+  }
+  return stMsg;
+}
+
+std::vector<const void*> recordAddresses(const tqx_idlfile::SAlmCltAddAlm& stMsg) {
+  std::vector<const void*> vecAddresses;
+  for (const auto& rAlm : stMsg.alm_info()) vecAddresses.push_back(&rAlm);
+  return vecAddresses;
+}
+
+// No record is owned by both the message and the table; the uuids the table lists in arrival
+// order are exactly those it finds, and its newest alarm is the last of them.
+void expectOwnedOnceAndConsistent(const CAlarmDataMng& rTable,
+                                  const tqx_idlfile::SAlmCltAddAlm& stMsg,
+                                  const std::vector<const void*>& vecBefore,
+                                  const std::vector<std::string>& vecUuids) {
+  const std::vector<const void*> vecInMessage = recordAddresses(stMsg);
+  std::set<const void*> setInTable;
+  std::set<std::string> setFound;
+  for (const std::string& strUuid : vecUuids) {
+    SFbdAlarmInfo stFound;
+    if (rTable.getAlarmByUuid(strUuid, stFound) == 0) {
+      setInTable.insert(stFound.ptrAlm.get());
+      setFound.insert(strUuid);
+    }
+  }
+  for (const void* pRecord : vecBefore) {
+    const bool bInMessage =
+        std::find(vecInMessage.begin(), vecInMessage.end(), pRecord) != vecInMessage.end();
+    EXPECT_FALSE(bInMessage && setInTable.count(pRecord) != 0) << "a record owned twice";
+  }
+  SFbdAlarmInfo stNewest;
+  std::vector<SFbdAlarmInfo> vecListed;
+  rTable.getAlarmsAfter(SFbdAlarmInfo(), vecListed, stNewest);
+  std::set<std::string> setListed;
+  for (const SFbdAlarmInfo& stAlarm : vecListed) setListed.insert(stAlarm.getUuidBase64());
+  EXPECT_EQ(setListed, setFound);
+  if (!vecListed.empty()) {
+    EXPECT_TRUE(stNewest.ptrAlm == vecListed.back().ptrAlm);
+  }
+}
+
+int stateOf(const CAlarmDataMng& rTable, const std::string& strUuid) {
+  SFbdAlarmInfo stFound;
+  return rTable.getAlarmByUuid(strUuid, stFound) == 0 ? stFound.ptrAlm->logic_state() : -1;
+}
+
+// An add that fails midway: the stored alarms keep their states, the new ones that made it in
+// keep the message's order, nothing is owned twice; a completed add takes every record over.
+TEST_F(AllocFailureTest, AddAlarmOwnsEveryRecordOnceWhereverItFails) {
+  const std::vector<std::string> vecUuids = {"old", "dup", "n1", "n2", "n3"};
+  std::unique_ptr<CAlarmDataMng> ptrTable;
+  tqx_idlfile::SAlmCltAddAlm stMsg;
+  std::vector<const void*> vecBefore;
+  const long nPoints = sweepAllocationFailures(
+      [&] {
+        ptrTable.reset(new CAlarmDataMng);
+        tqx_idlfile::SAlmCltAddAlm stStored = makeAlarms({{"old", 1, 0}, {"dup", 1, 0}}, 1);
+        ptrTable->addAlarm(stStored);
+        // A new alarm, a known uuid (refused), a return state that marks, another domain.
+        stMsg = makeAlarms({{"n1", 1, 0}, {"dup", 1, 2}, {"n2", 1, 3}, {"n3", 2, 0}}, 2);
+        vecBefore = recordAddresses(stMsg);
+      },
+      [&] { ptrTable->addAlarm(stMsg); },
+      [&](bool bThrew) {
+        expectOwnedOnceAndConsistent(*ptrTable, stMsg, vecBefore, vecUuids);
+        EXPECT_EQ(stateOf(*ptrTable, "old"), 0);
+        EXPECT_EQ(stateOf(*ptrTable, "dup"), 0);
+        SFbdAlarmInfo stNewest;
+        std::vector<SFbdAlarmInfo> vecListed;
+        ptrTable->getAlarmsAfter(SFbdAlarmInfo(), vecListed, stNewest);
+        std::vector<std::string> vecOrder;
+        for (const SFbdAlarmInfo& stAlarm : vecListed) vecOrder.push_back(stAlarm.getUuidBase64());
+        const std::vector<std::string> vecFull = {"old", "dup", "n1", "n2", "n3"};
+        ASSERT_LE(vecOrder.size(), vecFull.size());
+        EXPECT_TRUE(std::equal(vecOrder.begin(), vecOrder.end(), vecFull.begin()));
+        if (!bThrew) {
+          EXPECT_EQ(stMsg.alm_info_size(), 0);
+          EXPECT_EQ(vecOrder, vecFull);
+          SFbdAlarmInfo stOld;
+          ptrTable->getAlarmByUuid("old", stOld);
+          EXPECT_TRUE(ptrTable->isAlarmReturned(stOld));
+        }
+      });
+  EXPECT_GT(nPoints, 0);
+}
+
+// A full synchronisation that fails midway: the other domain is untouched, nothing is owned twice;
+// a completed one copies the carried state, inserts the new alarm and sweeps the one not carried.
+TEST_F(AllocFailureTest, FullSyncOwnsEveryRecordOnceWhereverItFails) {
+  const std::vector<std::string> vecUuids = {"a", "b", "c", "n1", "n2"};
+  std::unique_ptr<CAlarmDataMng> ptrTable;
+  tqx_idlfile::SAlmCltAddAlm stMsg;
+  std::vector<const void*> vecBefore;
+  const long nPoints = sweepAllocationFailures(
+      [&] {
+        ptrTable.reset(new CAlarmDataMng);
+        tqx_idlfile::SAlmCltAddAlm stStored =
+            makeAlarms({{"a", 1, 0}, {"b", 1, 0}}, ptrTable->getStartTimeMs() + 1);
+        ptrTable->addAlarm(stStored);
+        tqx_idlfile::SAlmCltAddAlm stOther = makeAlarms({{"c", 2, 1}}, 1);
+        ptrTable->addAlarm(stOther);
+        stMsg =
+            makeAlarms({{"a", 1, 2}, {"n1", 1, 0}, {"n2", 2, 0}}, ptrTable->getStartTimeMs() + 1);
+        vecBefore = recordAddresses(stMsg);
+      },
+      [&] { ptrTable->setAlarmFullSync(1, stMsg); },
+      [&](bool bThrew) {
+        expectOwnedOnceAndConsistent(*ptrTable, stMsg, vecBefore, vecUuids);
+        EXPECT_EQ(stateOf(*ptrTable, "c"), 1);
+        const int nStateOfA = stateOf(*ptrTable, "a");
+        EXPECT_TRUE(nStateOfA == 0 || nStateOfA == 2) << nStateOfA;
+        if (!bThrew) {
+          EXPECT_EQ(stMsg.alm_info_size(), 0);
+          EXPECT_EQ(nStateOfA, 2);
+          EXPECT_EQ(stateOf(*ptrTable, "b"), -1);
+          EXPECT_EQ(stateOf(*ptrTable, "n1"), 0);
+          EXPECT_EQ(stateOf(*ptrTable, "n2"), 0);
+        }
+      });
+  EXPECT_GT(nPoints, 0);
 }
 
 }  // namespace

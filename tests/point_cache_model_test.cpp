@@ -5,6 +5,7 @@
 
 #include "support/ModelChoices.h"
 #include "support/ModelRun.h"
+#include "support/QuietConsoleLog.h"
 #include "support/PointCacheModelCheck.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 TEST(PointCacheModel, EveryAnswerMatchesThePlainModel) {
   const fbd_test::SModelRun stRun = fbd_test::modelRun(20261226, 100000);
   SCOPED_TRACE(stRun.describe());
+  fbd_test::quietConsoleLog();
   fbd_test::CPointCacheModelCheck objCheck;
   ASSERT_EQ(objCheck.readiness(), "");
   fbd_test::CRandomChoices objChoices(stRun.ullSeed);
