@@ -18,6 +18,9 @@ void runDiagRecordsDemo();
 // Raises one alarm through the alarm source and shows the stand-in service delivering it; false
 // when the alarm source cannot be had or nothing was delivered.
 bool runAlarmSrcDemo();
+// Feeds the alarm client a short sequence of alarm and intelligent-alarm messages and prints what
+// its queries answer after each step; false when the alarm client cannot be had.
+bool runAlarmCltDemo();
 // Subscribes points, stores values singly and in a batch, lets them go stale on a test clock,
 // sweeps, reads back and splits a long key. Needs the system-information interface held.
 bool runPointSubDemo();

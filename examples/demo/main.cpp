@@ -10,6 +10,7 @@ int main() {
   demo::runDiagRecordsDemo();
   demo::runDiagStoreDemo(ptrSysInfo->getCurrentRunAppInfo().strAppName);
   if (!demo::runAlarmSrcDemo()) return 1;
+  if (!demo::runAlarmCltDemo()) return 1;
   if (!demo::runPointSubDemo()) return 1;
   std::cout << "demo finished\n";
   return 0;

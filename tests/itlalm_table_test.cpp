@@ -1,0 +1,665 @@
+// The intelligent-alarm table: links from raw alarms, the first-entry rule, full synchronisation,
+// addition, deletion, break, release and the four queries.
+#include <gtest/gtest.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "alarm_client/ItlAlmDataMng.h"
+#include "pub_logger_api/PubLoggerApi.h"
+#include "support/ItlAlmMessages.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using fbd_test::makeItlAlm;
+using fbd_test::makeItlAlmAdd;
+using fbd_test::makeRawAlarm;
+using fbd_test::makeUuidMsg;
+using tqx_app::app_fbd::CItlAlmDataMng;
+using tqx_app::app_fbd::SFbdItlAlmInfo;
+using tqx_idlfile::SIntelliAlmInfo;
+
+const char* const kDelNotFound = "delItlAlm(): 告警未找到，非预期！";
+const char* const kBreakNotFound = "breakItlAlm(): 告警未找到，非预期！";
+const char* const kBadRawAlm = "getItlAlmByRawAlm(): 输入参数 stRawAlm 无效，返回失败";
+
+std::string addRefused(const std::string& strRaw) {
+  return "addItlAlm(): 插入失败，原始告警UUID [" + strRaw + "], 属于多条智能告警！";
+}
+std::string syncRefused(const std::string& strRaw) {
+  return "setItlAlmFullSync(): 插入失败，原始告警UUID [" + strRaw + "], 属于多条智能告警！";
+}
+
+// A table with its own log capture, and short forms of its operations.
+class CItlAlmWorld {
+ public:
+  void add(std::initializer_list<SIntelliAlmInfo> lstRecords) {
+    tqx_idlfile::SIntelliAlmAdd objMsg = makeItlAlmAdd(lstRecords);
+    m_objTable.addItlAlm(objMsg);
+    EXPECT_EQ(objMsg.alm_info_size(), 0);
+  }
+  void fullSync(int nDomainId, std::initializer_list<SIntelliAlmInfo> lstRecords) {
+    tqx_idlfile::SIntelliAlmAdd objMsg = makeItlAlmAdd(lstRecords);
+    m_objTable.setItlAlmFullSync(nDomainId, objMsg);
+    EXPECT_EQ(objMsg.alm_info_size(), 0);
+  }
+  void del(std::initializer_list<std::string> lstUuids) {
+    tqx_idlfile::SIntelliAlmDel objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmDel>(lstUuids);
+    m_objTable.delItlAlm(objMsg);
+  }
+  void breakUuids(std::initializer_list<std::string> lstUuids) {
+    tqx_idlfile::SIntelliAlmBroken objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmBroken>(lstUuids);
+    m_objTable.breakItlAlm(objMsg);
+  }
+  void release(std::initializer_list<std::string> lstUuids) {
+    tqx_idlfile::SIntelliAlmRelease objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>(lstUuids);
+    m_objTable.releaseItlAlm(objMsg);
+  }
+
+  // The message stored for a uuid, or null.
+  const SIntelliAlmInfo* byUuid(const std::string& strUuid) {
+    SFbdItlAlmInfo stOut;
+    const int nResult = m_objTable.getItlAlmByUuid(strUuid, stOut);
+    EXPECT_EQ(nResult == 0, stOut.isValid());
+    return stOut.ptrItlAlm.get();
+  }
+  SFbdItlAlmInfo handleOf(const std::string& strUuid) {
+    SFbdItlAlmInfo stOut;
+    EXPECT_EQ(m_objTable.getItlAlmByUuid(strUuid, stOut), 0) << strUuid;
+    return stOut;
+  }
+  // The message a raw-alarm uuid is linked to, or null.
+  const SIntelliAlmInfo* byRaw(const std::string& strRaw) {
+    SFbdItlAlmInfo stOut;
+    const int nResult = m_objTable.getItlAlmByRawAlm(makeRawAlarm(strRaw), stOut);
+    EXPECT_EQ(nResult == 0, stOut.isValid());
+    return stOut.ptrItlAlm.get();
+  }
+
+  bool isItlAlmDeletedByUuid(const std::string& strUuid) {
+    return m_objTable.isItlAlmDeleted(handleOf(strUuid));
+  }
+
+  // Exactly these records, in this order, all ERROR records of the table's file.
+  void expectErrors(const std::vector<std::string>& vecTexts) {
+    const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
+    std::vector<std::string> vecGot;
+    for (const fbd_test::SCapturedRecord& stRecord : vecRecords) {
+      vecGot.push_back(stRecord.strText);
+      EXPECT_EQ(stRecord.nLevel, 40000) << stRecord.strText;
+      EXPECT_EQ(stRecord.strFile, "alarm_client/ItlAlmDataMng.cpp");
+    }
+    EXPECT_EQ(vecGot, vecTexts);
+    m_objCapture.clear();
+  }
+
+  fbd_test::CLogCapture m_objCapture;
+  CItlAlmDataMng m_objTable;
+};
+
+class ItlAlmTable : public ::testing::Test, public CItlAlmWorld {};
+
+TEST_F(ItlAlmTable, StartsReadyAndEmpty) {
+  EXPECT_EQ(m_objTable.initialize(), 0);
+  EXPECT_EQ(byUuid(""), nullptr);
+  expectErrors({});
+}
+
+TEST_F(ItlAlmTable, AdditionLinksEveryRawUuidToOneSharedRecord) {
+  add({makeItlAlm("A", 1, {"r1", "r2"}), makeItlAlm("B", 1, {"r3"})});
+  const SIntelliAlmInfo* pA = byUuid("A");
+  ASSERT_NE(pA, nullptr);
+  EXPECT_EQ(pA->content(), "itl A");
+  EXPECT_EQ(byRaw("r1"), pA);
+  EXPECT_EQ(byRaw("r2"), pA);
+  EXPECT_EQ(byRaw("r3"), byUuid("B"));
+  EXPECT_EQ(byRaw("A"), nullptr);
+  EXPECT_FALSE(m_objTable.isItlAlmBroken(handleOf("A")));
+  EXPECT_FALSE(m_objTable.isItlAlmDeleted(handleOf("A")));
+  expectErrors({});
+}
+
+TEST(ItlAlmTableState, FollowsTheLastDeleteOrBreak) {
+  struct SCase {
+    int nArrivedState;
+    std::string strOps;  // 'd' delete, 'b' break, in order
+    bool bBroken;
+    bool bDeleted;
+  };
+  const SCase arrCases[] = {
+      {0, "", false, false},  {0, "d", false, true},  {0, "b", true, false},
+      {0, "db", true, false}, {0, "bd", false, true}, {2, "", false, true},
+      {3, "", true, false},   {7, "", false, false},  {7, "bb", true, false},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE("arrived " + std::to_string(stCase.nArrivedState) + ", ops " + stCase.strOps);
+    CItlAlmWorld objWorld;
+    objWorld.add({makeItlAlm("A", 1, {"r1"}, stCase.nArrivedState)});
+    for (char cOp : stCase.strOps) {
+      if (cOp == 'd') {
+        objWorld.del({"A"});
+      } else {
+        objWorld.breakUuids({"A"});
+      }
+    }
+    const SFbdItlAlmInfo stHandle = objWorld.handleOf("A");
+    EXPECT_EQ(objWorld.m_objTable.isItlAlmBroken(stHandle), stCase.bBroken);
+    EXPECT_EQ(objWorld.m_objTable.isItlAlmDeleted(stHandle), stCase.bDeleted);
+    // Any other state stays exactly as it arrived.
+    if (stCase.strOps.empty()) {
+      EXPECT_EQ(stHandle.ptrItlAlm->logic_state(), stCase.nArrivedState);
+    }
+    objWorld.expectErrors({});
+  }
+}
+
+TEST_F(ItlAlmTable, StateChangeIsSeenThroughHandlesGivenOutBefore) {
+  add({makeItlAlm("A", 1, {"r1"})});
+  const SFbdItlAlmInfo stBefore = handleOf("A");
+  breakUuids({"A"});
+  EXPECT_EQ(stBefore.ptrItlAlm->logic_state(), 3);
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(stBefore));
+}
+
+TEST_F(ItlAlmTable, NullAbsentAndReleasedCountAsBrokenAndDeleted) {
+  const SFbdItlAlmInfo stNull;
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(stNull));
+  EXPECT_TRUE(m_objTable.isItlAlmDeleted(stNull));
+
+  add({makeItlAlm("A", 1, {"r1", "r2"})});
+  const SFbdItlAlmInfo stKept = handleOf("A");
+  release({"unknown", "A"});
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(stKept));
+  EXPECT_TRUE(m_objTable.isItlAlmDeleted(stKept));
+  EXPECT_EQ(byUuid("A"), nullptr);
+  EXPECT_EQ(byRaw("r1"), nullptr);
+  EXPECT_EQ(byRaw("r2"), nullptr);
+  // The kept handle still owns its message.
+  EXPECT_EQ(stKept.getContent(), "itl A");
+  ASSERT_EQ(stKept.getRawAlmUuid().size(), 2u);
+  EXPECT_EQ(*stKept.getRawAlmUuid()[1], "r2");
+  expectErrors({});
+}
+
+TEST_F(ItlAlmTable, RawAlarmLookupClearsTheOutHandleWhenNothingIsFound) {
+  add({makeItlAlm("A", 1, {"r1"})});
+  SFbdItlAlmInfo stOut = handleOf("A");
+  EXPECT_EQ(m_objTable.getItlAlmByRawAlm(tqx_app::app_fbd::SFbdAlarmInfo(), stOut), 1);
+  EXPECT_FALSE(stOut.isValid());
+  const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
+  ASSERT_EQ(vecRecords.size(), 1u);
+  EXPECT_NE(vecRecords[0].strFunction.find(
+                "int tqx_app::app_fbd::CItlAlmDataMng::getItlAlmByRawAlm(const "
+                "tqx_app::app_fbd::SFbdAlarmInfo&, tqx_app::app_fbd::SFbdItlAlmInfo&) const"),
+            std::string::npos)
+      << vecRecords[0].strFunction;
+  expectErrors({kBadRawAlm});
+
+  stOut = handleOf("A");
+  EXPECT_EQ(m_objTable.getItlAlmByRawAlm(makeRawAlarm("r-unknown"), stOut), 1);
+  EXPECT_FALSE(stOut.isValid());
+  stOut = handleOf("A");
+  EXPECT_EQ(m_objTable.getItlAlmByUuid("B", stOut), 1);
+  EXPECT_FALSE(stOut.isValid());
+  expectErrors({});
+}
+
+TEST(ItlAlmTableRefusal, AlreadyLinkedRawUuidIsLoggedAndKeepsItsLink) {
+  struct SCase {
+    const char* szName;
+    std::function<void(CItlAlmWorld&)> fnFeed;
+    std::string strError;
+  };
+  const SCase arrCases[] = {
+      {"addition in another domain",
+       [](CItlAlmWorld& rWorld) {
+         rWorld.add({makeItlAlm("A", 1, {"r1"})});
+         rWorld.add({makeItlAlm("B", 2, {"r1", "r2"})});
+       },
+       addRefused("r1")},
+      {"raw uuid twice in one record",
+       [](CItlAlmWorld& rWorld) {
+         rWorld.add({makeItlAlm("A", 1, {"r1", "r2", "r1"})});
+       },
+       addRefused("r1")},
+      {"full sync, the uuid linked in another domain",
+       [](CItlAlmWorld& rWorld) {
+         rWorld.add({makeItlAlm("A", 1, {"r1"})});
+         rWorld.fullSync(2, {makeItlAlm("B", 2, {"r1", "r2"})});
+       },
+       syncRefused("r1")},
+      {"full sync, the uuid linked by an earlier record of the message",
+       [](CItlAlmWorld& rWorld) {
+         rWorld.fullSync(1, {makeItlAlm("A", 1, {"r1"}), makeItlAlm("B", 1, {"r2", "r1"})});
+       },
+       syncRefused("r1")},
+  };
+  for (const SCase& stCase : arrCases) {
+    SCOPED_TRACE(stCase.szName);
+    CItlAlmWorld objWorld;
+    stCase.fnFeed(objWorld);
+    objWorld.expectErrors({stCase.strError});
+    const SIntelliAlmInfo* pA = objWorld.byUuid("A");
+    ASSERT_NE(pA, nullptr);
+    EXPECT_EQ(objWorld.byRaw("r1"), pA);
+    // The uuid after the refused one is still linked.
+    EXPECT_NE(objWorld.byRaw("r2"), nullptr);
+  }
+}
+
+TEST_F(ItlAlmTable, WithoutRawUuidsNothingIsStored) {
+  add({makeItlAlm("A", 1, {})});
+  EXPECT_EQ(byUuid("A"), nullptr);
+  del({"A"});
+  breakUuids({"A"});
+  expectErrors({kDelNotFound, kBreakNotFound});
+}
+
+TEST_F(ItlAlmTable, UnknownUuidInDeleteOrBreakIsLoggedAndSkipped) {
+  add({makeItlAlm("A", 1, {"r1"}), makeItlAlm("B", 1, {"r2"})});
+  del({"x", "A"});
+  breakUuids({"B", "y"});
+  EXPECT_TRUE(isItlAlmDeletedByUuid("A"));
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(handleOf("B")));
+  expectErrors({kDelNotFound, kBreakNotFound});
+}
+
+TEST_F(ItlAlmTable, RepeatedAdditionWithTheSameRawUuidsKeepsTheStoredMessage) {
+  add({makeItlAlm("A", 1, {"r1", "r2"})});
+  const SIntelliAlmInfo* pStored = byUuid("A");
+  del({"A"});
+  SIntelliAlmInfo objAgain = makeItlAlm("A", 1, {"r1", "r2"});
+  objAgain.set_content("again");
+  add({objAgain});
+  expectErrors({addRefused("r1"), addRefused("r2")});
+  EXPECT_EQ(byUuid("A"), pStored);
+  EXPECT_EQ(pStored->content(), "itl A");
+  EXPECT_TRUE(isItlAlmDeletedByUuid("A"));
+}
+
+TEST_F(ItlAlmTable, RepeatedAdditionWithOneNewRawUuidStoresBothMessages) {
+  add({makeItlAlm("A", 1, {"r1"})});
+  const SFbdItlAlmInfo stOld = handleOf("A");
+  SIntelliAlmInfo objNew = makeItlAlm("A", 1, {"r1", "r2"});
+  objNew.set_content("new");
+  add({objNew});
+  expectErrors({addRefused("r1")});
+  const SFbdItlAlmInfo stNew = handleOf("A");
+  EXPECT_EQ(stNew.getContent(), "new");
+  EXPECT_EQ(byRaw("r1"), stOld.ptrItlAlm.get());
+  EXPECT_EQ(byRaw("r2"), stNew.ptrItlAlm.get());
+
+  del({"A"});
+  EXPECT_EQ(stNew.ptrItlAlm->logic_state(), 2);
+  EXPECT_EQ(stOld.ptrItlAlm->logic_state(), 0);
+  // Both handles carry uuid A, and the table answers from the newest message of A.
+  EXPECT_TRUE(m_objTable.isItlAlmDeleted(stOld));
+  EXPECT_TRUE(m_objTable.isItlAlmDeleted(stNew));
+
+  release({"A"});
+  EXPECT_EQ(byRaw("r1"), nullptr);
+  EXPECT_EQ(byRaw("r2"), nullptr);
+  expectErrors({});
+}
+
+TEST_F(ItlAlmTable, FirstEntryIsTheNewestStillStoredAcrossGrowthAndRemoval) {
+  add({makeItlAlm("A", 1, {"old"})});
+  const SIntelliAlmInfo* pOld = byUuid("A");
+  // Enough other entries to grow the bucket arrays in between.
+  for (int i = 0; i < 500; ++i)
+    add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
+  add({makeItlAlm("A", 2, {"new"})});
+  const SIntelliAlmInfo* pNew = byUuid("A");
+  EXPECT_NE(pNew, pOld);
+  for (int i = 500; i < 1000; ++i)
+    add({makeItlAlm("F" + std::to_string(i), 3, {"f" + std::to_string(i)})});
+  EXPECT_EQ(byUuid("A"), pNew);
+  breakUuids({"A"});
+  EXPECT_EQ(pNew->logic_state(), 3);
+  EXPECT_EQ(pOld->logic_state(), 0);
+
+  fullSync(2, {});
+  EXPECT_EQ(byUuid("A"), pOld);
+  EXPECT_FALSE(m_objTable.isItlAlmBroken(handleOf("A")));
+  expectErrors({});
+}
+
+TEST_F(ItlAlmTable, MixedDomainsInOneAdditionAreLoggedAndStored) {
+  add({makeItlAlm("A", 1, {"r1"}), makeItlAlm("B", 2, {"r2"}), makeItlAlm("C", 1, {"r3"})});
+  expectErrors({"addItlAlm(): 同一条消息中的告警有不同的域ID[2,1]，检查程序！",
+                "addItlAlm(): 同一条消息中的告警有不同的域ID[1,2]，检查程序！"});
+  EXPECT_NE(byUuid("A"), nullptr);
+  EXPECT_EQ(byRaw("r2"), byUuid("B"));
+  EXPECT_NE(byUuid("C"), nullptr);
+}
+
+TEST_F(ItlAlmTable, FullSyncReplacesItsDomainAndStoresCarriedAlarmsAnew) {
+  add({makeItlAlm("A", 1, {"r1"}), makeItlAlm("B", 1, {"r2"})});
+  add({makeItlAlm("X", 2, {"r9"})});
+  const SIntelliAlmInfo* pOldA = byUuid("A");
+  const SIntelliAlmInfo* pX = byUuid("X");
+  del({"A"});
+
+  fullSync(1, {makeItlAlm("A", 1, {"r1"}, 3), makeItlAlm("C", 1, {"r3"})});
+  const SIntelliAlmInfo* pNewA = byUuid("A");
+  ASSERT_NE(pNewA, nullptr);
+  EXPECT_NE(pNewA, pOldA);
+  // The state is the one the message carries; the earlier deletion is not kept.
+  EXPECT_FALSE(isItlAlmDeletedByUuid("A"));
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(handleOf("A")));
+  EXPECT_EQ(byUuid("B"), nullptr);
+  EXPECT_EQ(byRaw("r2"), nullptr);
+  EXPECT_NE(byUuid("C"), nullptr);
+  EXPECT_EQ(byUuid("X"), pX);
+
+  fullSync(1, {});
+  EXPECT_EQ(byUuid("A"), nullptr);
+  EXPECT_EQ(byUuid("C"), nullptr);
+  EXPECT_EQ(byUuid("X"), pX);
+  expectErrors({});
+}
+
+TEST_F(ItlAlmTable, FullSyncRecordOfAnotherDomainStaysUntilItsOwnDomainIsSynchronised) {
+  fullSync(1, {makeItlAlm("A", 1, {"r1"}), makeItlAlm("X", 2, {"r9"})});
+  expectErrors({"setItlAlmFullSync(): 告警有不同的域ID[2,1]，检查程序！"});
+  ASSERT_NE(byUuid("X"), nullptr);
+  fullSync(1, {});
+  EXPECT_NE(byUuid("X"), nullptr);
+  EXPECT_EQ(byUuid("A"), nullptr);
+  fullSync(2, {});
+  EXPECT_EQ(byUuid("X"), nullptr);
+  expectErrors({});
+}
+
+// A deliberately plain model of the table: entries in insertion order, the newest entry of a uuid
+// answering for it. Random messages go to both; after each one every lookup must agree.
+class CItlAlmModel {
+ public:
+  struct SMsg {
+    std::string strUuid;
+    int nDomainId;
+    int nLogicState;
+  };
+  struct SEntry {
+    std::string strRaw;
+    int nMsg;  // index into m_vecMsgs
+  };
+
+  void fullSync(int nDomainId, const std::vector<SIntelliAlmInfo>& vecRecords) {
+    std::vector<SEntry> vecKept;
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (m_vecMsgs[stEntry.nMsg].nDomainId != nDomainId) vecKept.push_back(stEntry);
+    }
+    m_vecEntries = vecKept;
+    add(vecRecords);
+  }
+  void add(const std::vector<SIntelliAlmInfo>& vecRecords) {
+    for (const SIntelliAlmInfo& objRecord : vecRecords) {
+      m_vecMsgs.push_back(
+          {objRecord.uuid_base64(), objRecord.domain_id(), objRecord.logic_state()});
+      for (const std::string& strRaw : objRecord.raw_alm_uuid()) {
+        if (rawEntry(strRaw) == nullptr) {
+          m_vecEntries.push_back({strRaw, static_cast<int>(m_vecMsgs.size()) - 1});
+        }
+      }
+    }
+  }
+  void setState(const std::string& strUuid, int nLogicState) {
+    const int nMsg = newestMsgOf(strUuid);
+    if (nMsg >= 0) m_vecMsgs[nMsg].nLogicState = nLogicState;
+  }
+  void release(const std::string& strUuid) {
+    std::vector<SEntry> vecKept;
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (m_vecMsgs[stEntry.nMsg].strUuid != strUuid) vecKept.push_back(stEntry);
+    }
+    m_vecEntries = vecKept;
+  }
+
+  // -1 when not stored.
+  int newestMsgOf(const std::string& strUuid) const {
+    for (auto it = m_vecEntries.rbegin(); it != m_vecEntries.rend(); ++it) {
+      if (m_vecMsgs[it->nMsg].strUuid == strUuid) return it->nMsg;
+    }
+    return -1;
+  }
+  const SEntry* rawEntry(const std::string& strRaw) const {
+    for (const SEntry& stEntry : m_vecEntries) {
+      if (stEntry.strRaw == strRaw) return &stEntry;
+    }
+    return nullptr;
+  }
+  int stateOf(int nMsg) const { return m_vecMsgs[nMsg].nLogicState; }
+
+ private:
+  std::vector<SMsg> m_vecMsgs;
+  std::vector<SEntry> m_vecEntries;
+};
+
+TEST(ItlAlmTableModel, RandomMessagesAgreeWithAPlainModel) {
+  const std::vector<std::string> vecUuids = {"A", "B", "C", "D"};
+  const std::vector<std::string> vecRaws = {"r1", "r2", "r3", "r4", "r5", "r6"};
+  for (unsigned nSeed = 1; nSeed <= 20; ++nSeed) {
+    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937 objRandom(nSeed);
+    auto pick = [&objRandom](size_t nCount) { return static_cast<size_t>(objRandom() % nCount); };
+    CItlAlmDataMng objTable;
+    CItlAlmModel objModel;
+    int nNextMsg = 0;
+    // Each record's content is "m<its index in the model>", so the answer names its message.
+    auto randomRecords = [&]() {
+      std::vector<SIntelliAlmInfo> vecRecords(pick(3));
+      for (SIntelliAlmInfo& objRecord : vecRecords) {
+        objRecord.set_uuid_base64(vecUuids[pick(vecUuids.size())]);
+        objRecord.set_domain_id(1 + static_cast<int>(pick(2)));
+        objRecord.set_logic_state(static_cast<tqx_idlfile::enIntelliAlmLogicState>(pick(4)));
+        objRecord.set_content("m" + std::to_string(nNextMsg++));
+        for (size_t k = pick(3); k > 0; --k)
+          objRecord.add_raw_alm_uuid(vecRaws[pick(vecRaws.size())]);
+      }
+      return vecRecords;
+    };
+    for (int nStep = 0; nStep < 200; ++nStep) {
+      const std::string strUuid = vecUuids[pick(vecUuids.size())];
+      switch (pick(5)) {
+        case 0: {
+          const int nDomainId = 1 + static_cast<int>(pick(2));
+          const std::vector<SIntelliAlmInfo> vecRecords = randomRecords();
+          tqx_idlfile::SIntelliAlmAdd objMsg;
+          for (const SIntelliAlmInfo& objRecord : vecRecords) *objMsg.add_alm_info() = objRecord;
+          objTable.setItlAlmFullSync(nDomainId, objMsg);
+          objModel.fullSync(nDomainId, vecRecords);
+          break;
+        }
+        case 1: {
+          const std::vector<SIntelliAlmInfo> vecRecords = randomRecords();
+          tqx_idlfile::SIntelliAlmAdd objMsg;
+          for (const SIntelliAlmInfo& objRecord : vecRecords) *objMsg.add_alm_info() = objRecord;
+          objTable.addItlAlm(objMsg);
+          objModel.add(vecRecords);
+          break;
+        }
+        case 2: {
+          tqx_idlfile::SIntelliAlmDel objMsg = makeUuidMsg<tqx_idlfile::SIntelliAlmDel>({strUuid});
+          objTable.delItlAlm(objMsg);
+          objModel.setState(strUuid, 2);
+          break;
+        }
+        case 3: {
+          tqx_idlfile::SIntelliAlmBroken objMsg =
+              makeUuidMsg<tqx_idlfile::SIntelliAlmBroken>({strUuid});
+          objTable.breakItlAlm(objMsg);
+          objModel.setState(strUuid, 3);
+          break;
+        }
+        default: {
+          tqx_idlfile::SIntelliAlmRelease objMsg =
+              makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>({strUuid});
+          objTable.releaseItlAlm(objMsg);
+          objModel.release(strUuid);
+        }
+      }
+      for (const std::string& strRaw : vecRaws) {
+        SFbdItlAlmInfo stOut;
+        const CItlAlmModel::SEntry* pEntry = objModel.rawEntry(strRaw);
+        ASSERT_EQ(objTable.getItlAlmByRawAlm(makeRawAlarm(strRaw), stOut), pEntry ? 0 : 1);
+        if (pEntry != nullptr) {
+          ASSERT_EQ(stOut.getContent(), "m" + std::to_string(pEntry->nMsg));
+        }
+      }
+      for (const std::string& strItl : vecUuids) {
+        SFbdItlAlmInfo stOut;
+        const int nMsg = objModel.newestMsgOf(strItl);
+        ASSERT_EQ(objTable.getItlAlmByUuid(strItl, stOut), nMsg >= 0 ? 0 : 1) << strItl;
+        if (nMsg < 0) continue;
+        ASSERT_EQ(stOut.getContent(), "m" + std::to_string(nMsg)) << strItl;
+        EXPECT_EQ(objTable.isItlAlmBroken(stOut), objModel.stateOf(nMsg) == 3);
+        EXPECT_EQ(objTable.isItlAlmDeleted(stOut), objModel.stateOf(nMsg) == 2);
+      }
+    }
+  }
+}
+
+// Holds up the first record with a given text on its writer's thread, inside the table's
+// exclusive lock, until let go.
+class CBlockingAppender : public log4cplus::Appender {
+ public:
+  explicit CBlockingAppender(std::string strText) : m_strText(std::move(strText)) {}
+  ~CBlockingAppender() override { destructorImpl(); }
+  void close() override {}
+
+  void waitUntilHolding() {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    m_objChanged.wait(objLock, [this] { return m_bHolding; });
+  }
+  void letGo() {
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    m_bLetGo = true;
+    m_objChanged.notify_all();
+  }
+
+ protected:
+  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
+    if (event.getMessage() != m_strText) return;
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    m_bHolding = true;
+    m_objChanged.notify_all();
+    m_objChanged.wait(objLock, [this] { return m_bLetGo; });
+  }
+
+ private:
+  const std::string m_strText;
+  std::mutex m_objMutex;
+  std::condition_variable m_objChanged;
+  bool m_bHolding = false;  // guarded by m_objMutex
+  bool m_bLetGo = false;    // guarded by m_objMutex
+};
+
+// While another thread holds the table's exclusive lock, the operations that have nothing to do
+// return at once: were one of them to lock, this test would not finish. (Nothing here may log
+// meanwhile: the logger holds its appender list while the held record is being written.)
+TEST_F(ItlAlmTable, MessagesWithoutUuidsOrRecordsTakeNoLock) {
+  add({makeItlAlm("A", 1, {"r1"})});
+  bool bUsable = false;
+  log4cplus::Logger& rLogger = tqx_public::getLogger(bUsable);
+  log4cplus::SharedAppenderPtr ptrBlocker(new CBlockingAppender(kDelNotFound));
+  rLogger.addAppender(ptrBlocker);
+  CBlockingAppender& rBlocker = static_cast<CBlockingAppender&>(*ptrBlocker);
+  std::thread objHolder([this] { del({"unknown"}); });
+  rBlocker.waitUntilHolding();
+
+  tqx_idlfile::SIntelliAlmAdd objEmptyAdd;
+  m_objTable.addItlAlm(objEmptyAdd);
+  del({});
+  breakUuids({});
+  release({});
+  EXPECT_TRUE(m_objTable.isItlAlmBroken(SFbdItlAlmInfo()));
+  EXPECT_TRUE(m_objTable.isItlAlmDeleted(SFbdItlAlmInfo()));
+
+  rBlocker.letGo();
+  objHolder.join();
+  rLogger.removeAppender(ptrBlocker);
+  expectErrors({kDelNotFound});
+  EXPECT_NE(byUuid("A"), nullptr);
+  EXPECT_FALSE(isItlAlmDeletedByUuid("A"));
+}
+
+// Writers replace, add, delete, break and release intelligent alarms of their own domains while
+// readers look them up: every answer must be a message some writer stored for that key.
+TEST(ItlAlmTableConcurrency, ReadersSeeOnlyWhatWritersStored) {
+  CItlAlmDataMng objTable;
+  constexpr int kWriters = 3;
+  constexpr int kReaders = 3;
+  constexpr int kRounds = 300;
+  std::atomic<int> nWritersLeft(kWriters);
+  std::vector<std::thread> vecThreads;
+  for (int nDomain = 1; nDomain <= kWriters; ++nDomain) {
+    vecThreads.emplace_back([&objTable, &nWritersLeft, nDomain] {
+      const std::string strD = std::to_string(nDomain);
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string strI = std::to_string(i % 4);
+        tqx_idlfile::SIntelliAlmAdd objSync = makeItlAlmAdd(
+            {makeItlAlm("I" + strD + "a", nDomain, {"raw" + strD + "a", "raw" + strD + "x"})});
+        objTable.setItlAlmFullSync(nDomain, objSync);
+        tqx_idlfile::SIntelliAlmAdd objAdd = makeItlAlmAdd(
+            {makeItlAlm("I" + strD + "b" + strI, nDomain, {"raw" + strD + "b" + strI})});
+        objTable.addItlAlm(objAdd);
+        tqx_idlfile::SIntelliAlmDel objDel =
+            makeUuidMsg<tqx_idlfile::SIntelliAlmDel>({"I" + strD + "a"});
+        objTable.delItlAlm(objDel);
+        tqx_idlfile::SIntelliAlmBroken objBreak =
+            makeUuidMsg<tqx_idlfile::SIntelliAlmBroken>({"I" + strD + "b" + strI});
+        objTable.breakItlAlm(objBreak);
+        if (i % 3 == 0) {
+          tqx_idlfile::SIntelliAlmRelease objRelease =
+              makeUuidMsg<tqx_idlfile::SIntelliAlmRelease>({"I" + strD + "b" + strI});
+          objTable.releaseItlAlm(objRelease);
+        }
+      }
+      --nWritersLeft;
+    });
+  }
+  for (int r = 0; r < kReaders; ++r) {
+    vecThreads.emplace_back([&objTable, &nWritersLeft] {
+      while (nWritersLeft.load() > 0) {
+        for (int nDomain = 1; nDomain <= kWriters; ++nDomain) {
+          const std::string strD = std::to_string(nDomain);
+          SFbdItlAlmInfo stByRaw;
+          if (objTable.getItlAlmByRawAlm(makeRawAlarm("raw" + strD + "x"), stByRaw) == 0) {
+            EXPECT_EQ(stByRaw.getUuidBase64(), "I" + strD + "a");
+            EXPECT_EQ(stByRaw.getContent(), "itl I" + strD + "a");
+            ASSERT_EQ(stByRaw.getRawAlmUuid().size(), 2u);
+            EXPECT_EQ(*stByRaw.getRawAlmUuid()[1], "raw" + strD + "x");
+            objTable.isItlAlmDeleted(stByRaw);
+          }
+          SFbdItlAlmInfo stByUuid;
+          const std::string strB = "I" + strD + "b1";
+          if (objTable.getItlAlmByUuid(strB, stByUuid) == 0) {
+            EXPECT_EQ(stByUuid.getUuidBase64(), strB);
+            EXPECT_EQ(stByUuid.getDomainId(), nDomain);
+            objTable.isItlAlmBroken(stByUuid);
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& objThread : vecThreads) objThread.join();
+  // After the last round each domain holds its full-sync alarm, deleted.
+  for (int nDomain = 1; nDomain <= kWriters; ++nDomain) {
+    SFbdItlAlmInfo stItlAlm;
+    ASSERT_EQ(objTable.getItlAlmByUuid("I" + std::to_string(nDomain) + "a", stItlAlm), 0);
+    EXPECT_TRUE(objTable.isItlAlmDeleted(stItlAlm));
+    EXPECT_FALSE(objTable.isItlAlmBroken(stItlAlm));
+  }
+}
+
+}  // namespace
