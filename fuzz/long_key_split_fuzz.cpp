@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   fbd_fuzz::check(stInfo.strLastPart == vecParts.back(), "last part");
   fbd_fuzz::check(stInfo.strKeyIdTag == strKey.substr(nSecondDot + 1),
                   "key id tag is not the key after its second dot");
-  fbd_fuzz::check(stInfo.strFirstPart + "." + stInfo.strSecondPart + "." + stInfo.strKeyIdTag ==
-                      strKey,
-                  "the parts do not join to the key");
+  fbd_fuzz::check(
+      stInfo.strFirstPart + "." + stInfo.strSecondPart + "." + stInfo.strKeyIdTag == strKey,
+      "the parts do not join to the key");
   return 0;
 }

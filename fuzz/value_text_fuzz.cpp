@@ -1,6 +1,7 @@
 // The value text of an output over arbitrary doubles, texts, time stamps and held types, against a
 // rendering done by hand. Runs in UTC (set before the first rendering), so the shown time is the
 // stamp's own.
+#include <boost/make_shared.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include <boost/make_shared.hpp>
 
 #include "FuzzCheck.h"
 #include "app_fbd/FbdDiagDataStruct.h"
@@ -66,8 +65,8 @@ std::string expectedTime(long long llStampMs) {
   civilFromDays(llDays, llYear, nMonth, nDay);
   if (llYear < 1400 || llYear > 9999) return "";
   char szText[32];
-  std::snprintf(szText, sizeof(szText), "%04lld%02u%02u-%02lld:%02lld:%02lld", llYear, nMonth,
-                nDay, llSecondOfDay / 3600, llSecondOfDay / 60 % 60, llSecondOfDay % 60);
+  std::snprintf(szText, sizeof(szText), "%04lld%02u%02u-%02lld:%02lld:%02lld", llYear, nMonth, nDay,
+                llSecondOfDay / 3600, llSecondOfDay / 60 % 60, llSecondOfDay % 60);
   return szText;
 }
 
@@ -115,9 +114,15 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
           llLastStamp = -1;
           continue;
         }
-        static const long long arrStamps[] = {0,       -1,      1706660100250LL, -17987443200000LL,
-                                              -17987443200001LL, 253402300799999LL,
-                                              253402300800000LL, INT64_MIN, INT64_MAX};
+        static const long long arrStamps[] = {0,
+                                              -1,
+                                              1706660100250LL,
+                                              -17987443200000LL,
+                                              -17987443200001LL,
+                                              253402300799999LL,
+                                              253402300800000LL,
+                                              INT64_MIN,
+                                              INT64_MAX};
         const uint32_t nPick = rChoices.below(10);
         llLastStamp = nPick < 9 ? arrStamps[nPick] : static_cast<long long>(rChoices.bits64());
         stValue.vecAlarm.push_back(alarmAt(llLastStamp));
@@ -127,9 +132,9 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
       if (nCount == 0) return {true, nValid, strText + "null", ""};
       const std::string strTime = expectedTime(llLastStamp);
       if (!strTime.empty()) return {true, nValid, strText + strTime, ""};
-      return {true, nValid, strText + "out of range",
-              "getValueString()： 告警时间超出可显示范围，time_stamp = " +
-                  std::to_string(llLastStamp)};
+      return {
+          true, nValid, strText + "out of range",
+          "getValueString()： 告警时间超出可显示范围，time_stamp = " + std::to_string(llLastStamp)};
     }
     case 3:
       stOutput.objValue = nValid;  // a type the text does not know

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -26,6 +27,7 @@
 #endif
 
 #include "alarm_client/AlarmDataMng.h"
+#include "alarm_client/ItlAlmDataMng.h"
 #include "alarm_server_api/AlmApiControl.h"
 #include "app_fbd/FbdAlarmSrcApi.h"
 #include "app_fbd/FbdPointSubApi.h"
@@ -379,6 +381,103 @@ TEST_F(AllocFailureTest, FullSyncOwnsEveryRecordOnceWhereverItFails) {
         }
       });
   EXPECT_GT(nPoints, 0);
+}
+
+using tqx_app::app_fbd::CItlAlmDataMng;
+using tqx_app::app_fbd::SFbdItlAlmInfo;
+
+struct SItlSpec {
+  const char* szUuid;
+  int nDomainId;
+  std::vector<const char*> vecRawUuids;
+};
+
+tqx_idlfile::SIntelliAlmAdd makeItlAlarms(const std::vector<SItlSpec>& vecSpecs) {
+  tqx_idlfile::SIntelliAlmAdd stMsg;
+  for (const SItlSpec& stSpec : vecSpecs) {
+    tqx_idlfile::SIntelliAlmInfo& rAlm = *stMsg.add_alm_info();
+    rAlm.set_uuid_base64(stSpec.szUuid);
+    rAlm.set_domain_id(stSpec.nDomainId);
+    for (const char* szRaw : stSpec.vecRawUuids) rAlm.add_raw_alm_uuid(szRaw);
+    rAlm.set_content(std::string(64, 'c') + stSpec.szUuid);
+  }
+  return stMsg;
+}
+
+// Raw uuids long enough to allocate when copied.
+std::string rawUuid(int n) { return "raw-alarm-uuid-of-some-length-" + std::to_string(n); }
+
+// No record is owned by both the message and the table, and every link the table answers leads
+// to a message that names that raw alarm.
+void expectItlOwnedOnceAndConsistent(const CItlAlmDataMng& rTable,
+                                     const tqx_idlfile::SIntelliAlmAdd& stMsg,
+                                     const std::vector<const void*>& vecBefore) {
+  std::vector<const void*> vecInMessage;
+  for (const auto& rAlm : stMsg.alm_info()) vecInMessage.push_back(&rAlm);
+  std::set<const void*> setInTable;
+  for (int n = 0; n < 8; ++n) {
+    auto ptrRaw = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
+    ptrRaw->set_uuid_base64(rawUuid(n));
+    SFbdItlAlmInfo stFound;
+    if (rTable.getItlAlmByRawAlm(SFbdAlarmInfo(ptrRaw), stFound) != 0) continue;
+    setInTable.insert(stFound.ptrItlAlm.get());
+    const auto& rRaws = stFound.ptrItlAlm->raw_alm_uuid();
+    EXPECT_NE(std::find(rRaws.begin(), rRaws.end(), rawUuid(n)), rRaws.end());
+  }
+  for (const void* pRecord : vecBefore) {
+    const bool bInMessage =
+        std::find(vecInMessage.begin(), vecInMessage.end(), pRecord) != vecInMessage.end();
+    EXPECT_FALSE(bInMessage && setInTable.count(pRecord) != 0) << "a record owned twice";
+  }
+}
+
+// Additions and full synchronisations of intelligent alarms that fail midway: links already made
+// stay consistent, the stored alarm of the other domain stays, nothing is owned twice; completed,
+// every raw alarm not linked before is linked to its record.
+TEST_F(AllocFailureTest, IntelligentAlarmsOwnEveryRecordOnceWhereverItFails) {
+  for (const bool bFullSync : {false, true}) {
+    SCOPED_TRACE(bFullSync ? "setItlAlmFullSync" : "addItlAlm");
+    std::unique_ptr<CItlAlmDataMng> ptrTable;
+    tqx_idlfile::SIntelliAlmAdd stMsg;
+    std::vector<const void*> vecBefore;
+    const std::string r0 = rawUuid(0), r1 = rawUuid(1), r2 = rawUuid(2), r3 = rawUuid(3),
+                      r4 = rawUuid(4);
+    const long nPoints = sweepAllocationFailures(
+        [&] {
+          ptrTable.reset(new CItlAlmDataMng);
+          tqx_idlfile::SIntelliAlmAdd stStored =
+              makeItlAlarms({{"other", 2, {r0.c_str()}}, {"old", 1, {r1.c_str()}}});
+          ptrTable->addItlAlm(stStored);
+          // A raw alarm linked elsewhere (refused), new ones, one listed twice, another domain.
+          stMsg = makeItlAlarms({{"n1", 1, {r0.c_str(), r2.c_str(), r2.c_str()}},
+                                 {"n2", 1, {r3.c_str()}},
+                                 {"n3", 3, {r4.c_str()}}});
+          vecBefore.clear();
+          for (const auto& rAlm : stMsg.alm_info()) vecBefore.push_back(&rAlm);
+        },
+        [&] {
+          if (bFullSync) {
+            ptrTable->setItlAlmFullSync(1, stMsg);
+          } else {
+            ptrTable->addItlAlm(stMsg);
+          }
+        },
+        [&](bool bThrew) {
+          expectItlOwnedOnceAndConsistent(*ptrTable, stMsg, vecBefore);
+          SFbdItlAlmInfo stOther;
+          EXPECT_EQ(ptrTable->getItlAlmByUuid("other", stOther), 0);
+          if (!bThrew) {
+            EXPECT_EQ(stMsg.alm_info_size(), 0);
+            for (const char* szUuid : {"n1", "n2", "n3"}) {
+              SFbdItlAlmInfo stFound;
+              EXPECT_EQ(ptrTable->getItlAlmByUuid(szUuid, stFound), 0) << szUuid;
+            }
+            SFbdItlAlmInfo stOld;
+            EXPECT_EQ(ptrTable->getItlAlmByUuid("old", stOld), bFullSync ? 1 : 0);
+          }
+        });
+    EXPECT_GT(nPoints, 0);
+  }
 }
 
 }  // namespace

@@ -14,14 +14,9 @@
 #include <vector>
 
 #include "idl_files/AlarmClient.pb.h"
-#include "support/LogCapture.h"
+#include "support/ExpectedLog.h"
 
 namespace fbd_test {
-
-struct SExpectedRecord {
-  int nLevel;
-  std::string strText;
-};
 
 class CAlarmTableModel {
  public:

@@ -16,6 +16,7 @@
 #include "support/AlarmTableModel.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
+#include "support/ModelHandles.h"
 
 namespace fbd_test {
 
@@ -46,7 +47,7 @@ class CAlarmTableModelCheck {
         return "by uuid " + printable(strUuid) + ": " + strDiff;
       }
     }
-    for (const SHeld& stHeld : m_vecHeld) {
+    for (const auto& stHeld : m_objHeld.all()) {
       if (std::string strDiff = compareHandle(stHeld.stHandle, stHeld.nMsg); !strDiff.empty()) {
         return "held handle of message " + std::to_string(stHeld.nMsg) + ": " + strDiff;
       }
@@ -63,8 +64,9 @@ class CAlarmTableModelCheck {
     const int nResult = m_objTable.getLastAlarm(stLast);
     const int nModel = m_objModel.lastAlarm();
     ++m_llComparisons;
-    if (nResult != (nModel == CAlarmTableModel::kNone ? 1 : 0) || numberOf(stLast) != nModel) {
-      return "getLastAlarm gave message " + std::to_string(numberOf(stLast));
+    if (nResult != (nModel == CAlarmTableModel::kNone ? 1 : 0) ||
+        messageNumberOf(stLast) != nModel) {
+      return "getLastAlarm gave message " + std::to_string(messageNumberOf(stLast));
     }
     return compareLog();
   }
@@ -72,11 +74,6 @@ class CAlarmTableModelCheck {
   long long comparisons() const { return m_llComparisons; }
 
  private:
-  struct SHeld {
-    tqx_app::app_fbd::SFbdAlarmInfo stHandle;
-    int nMsg;
-  };
-
   // Known uuids, the empty uuid and one with a NUL byte inside.
   static const std::vector<std::string>& uuidPool() {
     static const std::vector<std::string> vecUuids = {"a", "b", "c", "d",
@@ -198,29 +195,18 @@ class CAlarmTableModelCheck {
         m_strOp = "hold the handle of " + printable(strUuid);
         tqx_app::app_fbd::SFbdAlarmInfo stHandle;
         if (m_objTable.getAlarmByUuid(strUuid, stHandle) != 0) return "";
-        const SHeld stHeld{stHandle, numberOf(stHandle)};
-        if (m_vecHeld.size() < 6) {
-          m_vecHeld.push_back(stHeld);
-        } else {
-          m_vecHeld[rChoices.below(6)] = stHeld;
-        }
+        m_objHeld.keep(stHandle, rChoices);
         return "";
       }
     }
-  }
-
-  // The model's message number of a handle (from its content), kNone for a null handle.
-  static int numberOf(const tqx_app::app_fbd::SFbdAlarmInfo& stHandle) {
-    if (!stHandle.isValid()) return CAlarmTableModel::kNone;
-    return std::stoi(stHandle.getContent());
   }
 
   // The handle shares the model's message (same fields, the state as it is now) and the three
   // predicates agree.
   std::string compareHandle(const tqx_app::app_fbd::SFbdAlarmInfo& stHandle, int nModel) {
     m_llComparisons += 5;
-    if (numberOf(stHandle) != nModel) {
-      return "message " + std::to_string(numberOf(stHandle)) + ", the model " +
+    if (messageNumberOf(stHandle) != nModel) {
+      return "message " + std::to_string(messageNumberOf(stHandle)) + ", the model " +
              std::to_string(nModel);
     }
     if (nModel != CAlarmTableModel::kNone) {
@@ -244,45 +230,27 @@ class CAlarmTableModelCheck {
     const int nResult = m_objTable.getAlarmsAfter(stLast, vecAlarms, stNewLast);
     const std::pair<std::vector<int>, int> stModel = m_objModel.alarmsAfter(nLast);
     std::vector<int> vecReal;
-    for (const auto& stAlarm : vecAlarms) vecReal.push_back(numberOf(stAlarm));
+    for (const auto& stAlarm : vecAlarms) vecReal.push_back(messageNumberOf(stAlarm));
     m_llComparisons += 3;
-    if (nResult != 0 || vecReal != stModel.first || numberOf(stNewLast) != stModel.second) {
+    if (nResult != 0 || vecReal != stModel.first || messageNumberOf(stNewLast) != stModel.second) {
       return "getAlarmsAfter message " + std::to_string(nLast) + ": " +
              std::to_string(vecReal.size()) + " listed, the model " +
              std::to_string(stModel.first.size()) + "; newest " +
-             std::to_string(numberOf(stNewLast)) + ", the model " + std::to_string(stModel.second);
+             std::to_string(messageNumberOf(stNewLast)) + ", the model " +
+             std::to_string(stModel.second);
     }
     return "";
   }
 
   std::string compareLog() {
-    const std::vector<SCapturedRecord> vecRecords = m_objCapture.records();
-    m_objCapture.clear();
-    const std::vector<SExpectedRecord> vecExpected = m_objModel.takeLog();
     ++m_llComparisons;
-    for (size_t i = 0; i < vecRecords.size() || i < vecExpected.size(); ++i) {
-      if (i >= vecRecords.size()) return "log: missing \"" + vecExpected[i].strText + "\"";
-      if (i >= vecExpected.size()) return "log: unexpected \"" + vecRecords[i].strText + "\"";
-      if (vecRecords[i].nLevel != vecExpected[i].nLevel ||
-          vecRecords[i].strText != vecExpected[i].strText) {
-        return "log: \"" + vecRecords[i].strText + "\", the model \"" + vecExpected[i].strText +
-               "\"";
-      }
-    }
-    return "";
-  }
-
-  static std::string printable(const std::string& strText) {
-    std::string strOut = "\"";
-    for (char chByte : strText)
-      strOut += chByte == '\0' ? std::string("\\0") : std::string(1, chByte);
-    return strOut + "\"";
+    return compareRecords(m_objCapture, m_objModel.takeLog());
   }
 
   CLogCapture m_objCapture;
   tqx_app::app_fbd::CAlarmDataMng m_objTable;
   CAlarmTableModel m_objModel;
-  std::vector<SHeld> m_vecHeld;
+  CHeldHandles<tqx_app::app_fbd::SFbdAlarmInfo> m_objHeld;
   std::string m_strOp;
   int m_nPending = 0;
   long long m_llComparisons = 0;

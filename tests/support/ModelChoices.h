@@ -100,4 +100,14 @@ inline int awkwardInt(CChoices& rChoices) {
   return static_cast<int>(static_cast<uint32_t>(rChoices.bits64()));
 }
 
+// For failure messages: quoted, NUL bytes shown as \0, long texts cut.
+inline std::string printable(const std::string& strText) {
+  std::string strOut = "\"";
+  for (size_t i = 0; i < strText.size() && i < 40; ++i) {
+    strOut += strText[i] == '\0' ? std::string("\\0") : std::string(1, strText[i]);
+  }
+  if (strText.size() > 40) strOut += "...(" + std::to_string(strText.size()) + " bytes)";
+  return strOut + "\"";
+}
+
 }  // namespace fbd_test

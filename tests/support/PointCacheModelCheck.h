@@ -325,16 +325,6 @@ class CPointCacheModelCheck {
               ", " + printable(arrParts[2]) + ")";
   }
 
-  // Quoted, NUL bytes shown as \0, long texts cut.
-  static std::string printable(const std::string& strText) {
-    std::string strOut = "\"";
-    for (size_t i = 0; i < strText.size() && i < 40; ++i) {
-      strOut += strText[i] == '\0' ? std::string("\\0") : std::string(1, strText[i]);
-    }
-    if (strText.size() > 40) strOut += "...(" + std::to_string(strText.size()) + " bytes)";
-    return strOut + "\"";
-  }
-
   static std::string text(double dValue) {
     std::ostringstream objOut;
     objOut.precision(17);
