@@ -30,11 +30,13 @@
 #include "alarm_client/ItlAlmDataMng.h"
 #include "alarm_server_api/AlmApiControl.h"
 #include "app_fbd/FbdAlarmSrcApi.h"
+#include "app_fbd/FbdDiagDataApi.h"
 #include "app_fbd/FbdPointSubApi.h"
 #include "app_fbd/FbdSysInfoApi.h"
 #include "data_process_api/DataProcessControl.h"
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
+#include "support/DiagStoreFixture.h"
 #include "support/RunningApp.h"
 
 namespace {
@@ -478,6 +480,66 @@ TEST_F(AllocFailureTest, IntelligentAlarmsOwnEveryRecordOnceWhereverItFails) {
         });
     EXPECT_GT(nPoints, 0);
   }
+}
+
+// A group insertion that fails midway: every record is either stored (the very object the
+// application holds) or not, the records already stored stay, the caller's vectors are untouched;
+// completed, every new record is stored and the duplicate refused.
+TEST_F(AllocFailureTest, GroupInsertionStoresEachRecordWhollyOrNot) {
+  using fbd_test::modInfo;
+  using fbd_test::outputKey;
+  using tqx_app::app_fbd::SFbdGroupData;
+  using tqx_app::app_fbd::SFbdValueKey;
+  const std::string strDiagram(40, 'd');  // long enough that copies of it allocate
+  boost::shared_ptr<tqx_app::app_fbd::CFbdDiagDataApi> ptrStore;
+  SFbdGroupData stGroup;
+  const auto ptrStoredOutput = fbd_test::modOutput(outputKey(strDiagram, "stored", 1));
+  const long nPoints = sweepAllocationFailures(
+      [&] {
+        ptrStore.reset();
+        ptrStore = tqx_app::app_fbd::getFbdDiagDataApi();
+        ASSERT_TRUE(ptrStore);
+        SFbdGroupData stFirst;
+        stFirst.vecModOutput = {ptrStoredOutput};
+        ptrStore->insertAllDataByGroup(fbd_test::groupInfo(1, "first"), stFirst);
+        stGroup = SFbdGroupData();
+        stGroup.vecModInfo = {modInfo(2, strDiagram, "m1"), modInfo(2, strDiagram, "m2")};
+        stGroup.vecModInput = {fbd_test::modInput(fbd_test::inputKey(strDiagram, "m1", 1),
+                                                  outputKey(strDiagram, "m2", 1))};
+        stGroup.vecModOutput = {fbd_test::modOutput(outputKey(strDiagram, "m1", 1)),
+                                fbd_test::modOutput(outputKey(strDiagram, "stored", 1)),
+                                fbd_test::modOutput(outputKey(strDiagram, "m2", 1))};
+        stGroup.vecModProperty = {
+            fbd_test::modProperty(fbd_test::propKey(strDiagram, "m1", "unit"), "kV")};
+      },
+      [&] { ptrStore->insertAllDataByGroup(fbd_test::groupInfo(2, "second"), stGroup); },
+      [&](bool bThrew) {
+        EXPECT_EQ(stGroup.vecModOutput.size(), 3u);
+        EXPECT_EQ(stGroup.vecModOutput[1]->stOutputKey.stModKey.strInstanceName, "stored");
+        // The stored output stays the first group's object.
+        SFbdValueKey stKey;
+        ASSERT_EQ(ptrStore->getValKeyByModOutput(outputKey(strDiagram, "stored", 1), stKey), 0);
+        EXPECT_EQ(stKey.ptrModOutput, ptrStoredOutput);
+        int nStored = 0;
+        for (size_t i : {0u, 2u}) {
+          const auto& ptrOutput = stGroup.vecModOutput[i];
+          SFbdValueKey stNew;
+          if (ptrStore->getValKeyByModOutput(ptrOutput->stOutputKey, stNew) != 0) continue;
+          EXPECT_EQ(stNew.ptrModOutput, ptrOutput) << "the store holds a copy";
+          ++nStored;
+        }
+        std::vector<tqx_app::app_fbd::SFbdModInfo> vecInfos;
+        ptrStore->getModuleInfoByGroup(2, vecInfos);
+        if (!bThrew) {
+          EXPECT_EQ(nStored, 2);
+          EXPECT_EQ(vecInfos.size(), 2u);
+          std::string strUnit;
+          EXPECT_EQ(ptrStore->getModProperty(fbd_test::propKey(strDiagram, "m1", "unit"), strUnit),
+                    0);
+          EXPECT_EQ(strUnit, "kV");
+        }
+      });
+  EXPECT_GT(nPoints, 0);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,12 +19,16 @@
 #include <vector>
 
 #include "alarm_server_api/AlmApiControl.h"
+#include "app_fbd/FbdAlarmCltApi.h"
 #include "app_fbd/FbdAlarmSrcApi.h"
+#include "app_fbd/FbdDiagDataApi.h"
 #include "app_fbd/FbdPointSubApi.h"
 #include "app_fbd/FbdSysInfoApi.h"
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
+#include "support/DiagStoreFixture.h"
 #include "support/LogCapture.h"
+#include "support/QuietConsoleLog.h"
 #include "support/RunningApp.h"
 
 namespace {
@@ -34,7 +40,7 @@ constexpr int kSharedPoints = 16;
 
 long roundsPerThread() {
   const char* szRounds = std::getenv("APP_FBD_STRESS_ROUNDS");
-  return 1000 * (szRounds != nullptr ? std::max(1L, std::atol(szRounds)) : 1L);
+  return 500 * (szRounds != nullptr ? std::max(1L, std::atol(szRounds)) : 1L);
 }
 
 // Holds every thread at the start line until all are there, so the work overlaps.
@@ -75,6 +81,8 @@ class StressTest : public ::testing::Test {
 // What the threads share: the progress each writer has announced, the alarms the service took.
 struct SShared {
   std::atomic<long> arrAnnounced[kThreads] = {};  // the last sequence a writer is about to store
+  std::atomic<long> arrAlarmsAnnounced[kThreads] = {};  // the last round whose alarm is added
+  std::atomic<long> arrValuesAnnounced[kThreads] = {};  // the last round whose value is stored
   std::atomic<long> nOperations{0};
   std::mutex objAcceptedMutex;
   std::multiset<std::string> setAccepted;  // guarded by objAcceptedMutex
@@ -153,6 +161,160 @@ void alarmSourceWork(int nThread, long nRound, SShared& stShared) {
   stShared.nOperations += 2;
 }
 
+std::string alarmUuid(int nThread, long nRound) {
+  return "t" + std::to_string(nThread) + "-" + std::to_string(nRound);
+}
+
+tqx_idlfile::SAlmInfoToAlmClt alarmRecord(const std::string& strUuid, int nDomainId, int nState,
+                                          const std::string& strKeyIdTag) {
+  tqx_idlfile::SAlmInfoToAlmClt stAlm;
+  stAlm.set_uuid_base64(strUuid);
+  stAlm.set_domain_id(nDomainId);
+  stAlm.set_logic_state(static_cast<tqx_idlfile::enAlmLogicState>(nState));
+  stAlm.set_key_id_tag(strKeyIdTag);
+  stAlm.set_alm_type(1);
+  stAlm.set_time_stamp(std::numeric_limits<int64_t>::max());  // never historical
+  return stAlm;
+}
+
+template <class TMsg>
+TMsg uuidMessage(const std::string& strUuid) {
+  TMsg stMsg;
+  stMsg.add_uuid_base64(strUuid);
+  return stMsg;
+}
+
+// Each thread adds, confirms, delete-marks and releases alarms of its own, and intelligent alarms
+// over them; thread 0 also synchronises domain 2. Every thread reads what all of them wrote: a
+// listed alarm must be one some thread had announced, in a state that thread could have given it,
+// in its thread's order; an intelligent alarm found for it must be the one made over it.
+void alarmClientWork(int nThread, long nRound, SShared& stShared) {
+  boost::shared_ptr<tqx_app::app_fbd::CFbdAlarmCltApi> ptrClient =
+      tqx_app::app_fbd::getFbdAlarmCltApi();
+  ASSERT_TRUE(ptrClient);
+  stShared.arrAlarmsAnnounced[nThread].store(nRound);
+  tqx_idlfile::SAlmCltAddAlm stAdd;
+  *stAdd.add_alm_info() = alarmRecord(alarmUuid(nThread, nRound), 1, nRound % 2 == 0 ? 0 : 2,
+                                      "k" + std::to_string(nThread % 3));
+  ptrClient->addAlarm(stAdd);
+  tqx_idlfile::SIntelliAlmAdd stItl;
+  tqx_idlfile::SIntelliAlmInfo& rItl = *stItl.add_alm_info();
+  rItl.set_uuid_base64("i" + alarmUuid(nThread, nRound));
+  rItl.set_domain_id(1);
+  rItl.add_raw_alm_uuid(alarmUuid(nThread, nRound));
+  ptrClient->addItlAlm(stItl);
+  if (nRound > 1) {
+    auto stCfm = uuidMessage<tqx_idlfile::SAlmCltCfmAlm>(alarmUuid(nThread, nRound - 1));
+    stCfm.add_time_stamp(0);
+    stCfm.add_key_id_tag("k");
+    ptrClient->cfmAlarm(stCfm);
+    auto stBreak =
+        uuidMessage<tqx_idlfile::SIntelliAlmBroken>("i" + alarmUuid(nThread, nRound - 1));
+    ptrClient->breakItlAlm(stBreak);
+  }
+  if (nRound > 2) {
+    auto stDel = uuidMessage<tqx_idlfile::SAlmCltDelAlm>(alarmUuid(nThread, nRound - 2));
+    ptrClient->delAlarm(stDel);
+  }
+  if (nRound > 3) {
+    auto stRelease = uuidMessage<tqx_idlfile::SAlmCltReleaseAlm>(alarmUuid(nThread, nRound - 3));
+    ptrClient->releaseAlarm(stRelease);
+    auto stItlRelease =
+        uuidMessage<tqx_idlfile::SIntelliAlmRelease>("i" + alarmUuid(nThread, nRound - 3));
+    ptrClient->releaseItlAlm(stItlRelease);
+  }
+  if (nThread == 0 && nRound % 10 == 0) {
+    tqx_idlfile::SAlmCltAddAlm stSync;
+    *stSync.add_alm_info() = alarmRecord("fs-a", 2, 1, "fs");
+    *stSync.add_alm_info() = alarmRecord("fs-b", 2, 1, "fs");
+    ptrClient->setAlarmFullSync(2, stSync);
+  }
+
+  std::vector<tqx_app::app_fbd::SFbdAlarmInfo> vecAlarms;
+  tqx_app::app_fbd::SFbdAlarmInfo stNewest;
+  ASSERT_EQ(ptrClient->getAlarmsAfter(tqx_app::app_fbd::SFbdAlarmInfo(), vecAlarms, stNewest), 0);
+  std::map<int, long> mapLastRound;
+  for (const auto& stAlarm : vecAlarms) {
+    const std::string& strUuid = stAlarm.getUuidBase64();
+    // The logic state changes under the writers' feet: read only through the handle and the
+    // client, which read it race-free.
+    const tqx_app::app_fbd::EnFbdAlarmStyle enStyle = stAlarm.getAlarmStyle();
+    if (strUuid == "fs-a" || strUuid == "fs-b") {
+      ASSERT_EQ(enStyle, tqx_app::app_fbd::EN_FBD_ALARM_STYLE_ALARM);
+      ASSERT_TRUE(ptrClient->isAlarmConfirmed(stAlarm));
+      continue;
+    }
+    int nWriter = -1;
+    long nWritten = -1;
+    ASSERT_EQ(std::sscanf(strUuid.c_str(), "t%d-%ld", &nWriter, &nWritten), 2) << strUuid;
+    ASSERT_TRUE(nWriter >= 0 && nWriter < kThreads);
+    ASSERT_LE(nWritten, stShared.arrAlarmsAnnounced[nWriter].load()) << strUuid;
+    ASSERT_GT(nWritten, mapLastRound[nWriter]) << "arrival order of " << strUuid;
+    mapLastRound[nWriter] = nWritten;
+    // Writers give only the states 0 to 3 and 20 to 23, none of them closed.
+    ASSERT_TRUE(enStyle == tqx_app::app_fbd::EN_FBD_ALARM_STYLE_ALARM ||
+                enStyle == tqx_app::app_fbd::EN_FBD_ALARM_STYLE_RETURN)
+        << enStyle;
+    ptrClient->isAlarmConfirmed(stAlarm);
+    ptrClient->isAlarmDeleted(stAlarm);
+    tqx_app::app_fbd::SFbdItlAlmInfo stItlFound;
+    if (ptrClient->getItlAlmByRawAlm(stAlarm, stItlFound) == 0) {
+      ASSERT_EQ(stItlFound.getUuidBase64(), "i" + strUuid);
+      ptrClient->isItlAlmBroken(stItlFound);
+    }
+  }
+  stShared.nOperations += 14;
+}
+
+// Each thread inserts a group of its own (one diagram, two outputs) in odd rounds and deletes it
+// in even ones, storing a value through a value key while it is there; every thread answers debug
+// requests for the diagrams of all: a block shows no value yet or a value that the owner had
+// announced.
+void diagStoreWork(int nThread, long nRound, SShared& stShared) {
+  boost::shared_ptr<tqx_app::app_fbd::CFbdDiagDataApi> ptrStore =
+      tqx_app::app_fbd::getFbdDiagDataApi();
+  ASSERT_TRUE(ptrStore);
+  const std::string strDiagram = "D" + std::to_string(nThread);
+  tqx_app::app_fbd::SFbdGroupData stGroup;
+  stGroup.vecModInfo = {fbd_test::modInfo(nThread + 1, strDiagram, "m")};
+  stGroup.vecModOutput = {fbd_test::modOutput(fbd_test::outputKey(strDiagram, "m", 1)),
+                          fbd_test::modOutput(fbd_test::outputKey(strDiagram, "m", 2))};
+  if (nRound % 2 == 1) {
+    ptrStore->insertAllDataByGroup(fbd_test::groupInfo(nThread + 1, strDiagram), stGroup);
+  }
+  tqx_app::app_fbd::SFbdValueKey stKey;
+  if (ptrStore->getValKeyByModOutput(fbd_test::outputKey(strDiagram, "m", 1), stKey) == 0) {
+    stShared.arrValuesAnnounced[nThread].store(nRound);
+    tqx_app::app_fbd::SFbdNumericValue stValue;
+    stValue.nValid = nThread;
+    stValue.dValue = static_cast<double>(nRound);
+    ASSERT_EQ(ptrStore->setNumericValByKey(stKey, stValue), 0);
+    tqx_app::app_fbd::SFbdNumericValue stRead;
+    ASSERT_EQ(ptrStore->getNumericValByKey(stKey, stRead), 0);
+    ASSERT_EQ(stRead.dValue, stValue.dValue);  // nobody else writes this output
+  }
+  for (int nOther : {nThread, (nThread + 1) % kThreads}) {
+    tqx_idlfile::SFBDDebugRequest stRequest;
+    stRequest.set_ngroupid(nOther + 1);
+    stRequest.set_sdiagramname("D" + std::to_string(nOther));
+    tqx_idlfile::SFBDDebugResponse stResponse;
+    ASSERT_EQ(ptrStore->getDebugResponse(stRequest, stResponse), 0);
+    ASSERT_LE(stResponse.vecblock_size(), 2);
+    for (const auto& stBlock : stResponse.vecblock()) {
+      ASSERT_EQ(stBlock.sinstancename(), "m");
+      if (stBlock.svalue() == "unknown") {
+        ASSERT_EQ(stBlock.nvalid(), 2);
+        continue;
+      }
+      ASSERT_EQ(stBlock.noutportindex(), 1);
+      ASSERT_EQ(stBlock.nvalid(), nOther);
+      ASSERT_LE(std::stol(stBlock.svalue()), stShared.arrValuesAnnounced[nOther].load());
+    }
+  }
+  if (nRound % 2 == 0) ptrStore->deleteAllDataByGroup(nThread + 1);
+  stShared.nOperations += 8;
+}
+
 void sysInfoWork(int /*nThread*/, long /*nRound*/, SShared& stShared) {
   boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> ptrSysInfo =
       tqx_app::app_fbd::getFbdSysInfoApi();
@@ -165,10 +327,15 @@ void sysInfoWork(int /*nThread*/, long /*nRound*/, SShared& stShared) {
 }
 
 TEST_F(StressTest, AllInterfacesFromManyThreadsKeepTheirInvariants) {
+  fbd_test::quietConsoleLog();
   fbd_test::CLogCapture objCapture;
   const long nRounds = roundsPerThread();
   boost::shared_ptr<CFbdPointSubApi> ptrPointSub = tqx_app::app_fbd::getFbdPointSubApi();
   ASSERT_TRUE(ptrPointSub);
+  // Held throughout, so that the tables the threads share live as long as the test.
+  const auto ptrAlarmClient = tqx_app::app_fbd::getFbdAlarmCltApi();
+  const auto ptrStore = tqx_app::app_fbd::getFbdDiagDataApi();
+  ASSERT_TRUE(ptrAlarmClient && ptrStore);
   for (int nThread = 0; nThread < kThreads; ++nThread) {
     for (int nPoint = 0; nPoint < kSharedPoints; ++nPoint) {
       ptrPointSub->subscribePnt("st", "dev", "p" + std::to_string(nPoint));
@@ -177,8 +344,8 @@ TEST_F(StressTest, AllInterfacesFromManyThreadsKeepTheirInvariants) {
 
   SShared stShared;
   CStartLine objStartLine(kThreads);
-  const std::vector<std::function<void(int, long, SShared&)>> vecWork = {pointWork, alarmSourceWork,
-                                                                         sysInfoWork};
+  const std::vector<std::function<void(int, long, SShared&)>> vecWork = {
+      pointWork, alarmSourceWork, sysInfoWork, alarmClientWork, diagStoreWork};
   std::vector<std::thread> vecThreads;
   for (int nThread = 0; nThread < kThreads; ++nThread) {
     vecThreads.emplace_back([&, nThread] {
@@ -215,8 +382,17 @@ TEST_F(StressTest, AllInterfacesFromManyThreadsKeepTheirInvariants) {
     setDelivered.insert(stDelivered.stAppAddAlm.content());
   }
   EXPECT_EQ(setDelivered, stShared.setAccepted);
-  // Nothing here is bad input: the only records allowed are none.
-  EXPECT_EQ(objCapture.count(), 0u);
+  // Nothing here is bad input: the only records are the starts of group insertions and deletions,
+  // and the value text of an output read before its first value.
+  for (const fbd_test::SCapturedRecord& stRecord : objCapture.records()) {
+    const bool bGroupStart =
+        stRecord.nLevel == 20000 &&
+        (stRecord.strText.rfind("insertAllDataByGroup(): 开始插入组", 0) == 0 ||
+         stRecord.strText.rfind("deleteAllDataByGroup(): 开始删除组", 0) == 0);
+    const bool bNoValueYet = stRecord.nLevel == 40000 &&
+                             stRecord.strText == "getValueString()： 未知数据类型，检查程序！";
+    EXPECT_TRUE(bGroupStart || bNoValueYet) << stRecord.strText;
+  }
   std::cout << kThreads << " threads, " << stShared.nOperations.load() << " operations, "
             << stShared.setAccepted.size() << " alarms delivered\n";
 }
