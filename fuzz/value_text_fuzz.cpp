@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "ValueTextReference.h"
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "idl_files/AlarmClient.pb.h"
 #include "support/LogCapture.h"
@@ -24,51 +25,6 @@ using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
 using tqx_app::app_fbd::SFbdNumericValue;
 using tqx_app::app_fbd::SFbdStringValue;
-
-std::string expectedNumber(double dValue) {
-  std::vector<char> vecBuffer(static_cast<size_t>(std::snprintf(nullptr, 0, "%f", dValue)) + 1);
-  std::snprintf(vecBuffer.data(), vecBuffer.size(), "%f", dValue);
-  std::string strText(vecBuffer.data());
-  while (!strText.empty() && strText.back() == '0') strText.pop_back();
-  if (!strText.empty() && strText.back() == '.') strText.pop_back();
-  return strText;
-}
-
-long long floorDiv(long long llValue, long long llDivisor) {
-  const long long llQuotient = llValue / llDivisor;
-  return llQuotient * llDivisor > llValue ? llQuotient - 1 : llQuotient;
-}
-
-// The proleptic Gregorian date of a day count since 1970-01-01.
-void civilFromDays(long long llDays, long long& llYear, unsigned& nMonth, unsigned& nDay) {
-  llDays += 719468;
-  const long long llEra = floorDiv(llDays, 146097);
-  const unsigned nDayOfEra = static_cast<unsigned>(llDays - llEra * 146097);
-  const unsigned nYearOfEra =
-      (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
-  const unsigned nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
-  const unsigned nMonthIndex = (5 * nDayOfYear + 2) / 153;
-  nDay = nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1;
-  nMonth = nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9;
-  llYear = static_cast<long long>(nYearOfEra) + llEra * 400 + (nMonth <= 2 ? 1 : 0);
-}
-
-// "%Y%m%d-%H:%M:%S" of a UTC stamp, milliseconds dropped toward the past; empty outside the years
-// 1400 to 9999.
-std::string expectedTime(long long llStampMs) {
-  const long long llSeconds = floorDiv(llStampMs, 1000);
-  const long long llDays = floorDiv(llSeconds, 86400);
-  const long long llSecondOfDay = llSeconds - llDays * 86400;
-  long long llYear = 0;
-  unsigned nMonth = 0;
-  unsigned nDay = 0;
-  civilFromDays(llDays, llYear, nMonth, nDay);
-  if (llYear < 1400 || llYear > 9999) return "";
-  char szText[32];
-  std::snprintf(szText, sizeof(szText), "%04lld%02u%02u-%02lld:%02lld:%02lld", llYear, nMonth, nDay,
-                llSecondOfDay / 3600, llSecondOfDay / 60 % 60, llSecondOfDay % 60);
-  return szText;
-}
 
 SFbdAlarmInfo alarmAt(long long llStampMs) {
   auto ptrMessage = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
@@ -94,7 +50,7 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
       stValue.nValid = nValid;
       stValue.dValue = fbd_test::awkwardDouble(rChoices);
       stOutput.objValue = stValue;
-      return {true, nValid, expectedNumber(stValue.dValue), ""};
+      return {true, nValid, fbd_fuzz::expectedNumber(stValue.dValue), ""};
     }
     case 1: {
       SFbdStringValue stValue;
@@ -130,7 +86,7 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
       stOutput.objValue = stValue;
       std::string strText = std::to_string(nCount) + " , ";
       if (nCount == 0) return {true, nValid, strText + "null", ""};
-      const std::string strTime = expectedTime(llLastStamp);
+      const std::string strTime = fbd_fuzz::expectedTime(llLastStamp);
       if (!strTime.empty()) return {true, nValid, strText + strTime, ""};
       return {
           true, nValid, strText + "out of range",

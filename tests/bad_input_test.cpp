@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app_fbd/FbdAlarmCltApi.h"
 #include "app_fbd/FbdPointSubApi.h"
 #include "support/LogCapture.h"
 #include "support/RunningApp.h"
@@ -137,6 +138,40 @@ TEST_F(BadInputPointSub, GrosslyMismatchedBatchStoresNothing) {
   EXPECT_EQ(dValue, 7.0);
   EXPECT_EQ(nStatus, 0);
   m_ptrPointSub->unsubscribePnt("st", "d", "p");
+}
+
+// An alarm with a NUL byte in its uuid and a huge content is stored whole: found by its full uuid
+// only, and a repeat of it is refused with both messages logged in full (the text format escapes
+// the NUL, so nothing cuts the record short).
+TEST(BadInputAlarmClient, NulUuidAndHugeContentAreKeptWholeAndLoggedWhole) {
+  const auto ptrClient = tqx_app::app_fbd::getFbdAlarmCltApi();
+  ASSERT_TRUE(ptrClient);
+  auto makeAdd = [] {
+    tqx_idlfile::SAlmCltAddAlm stMsg;
+    tqx_idlfile::SAlmInfoToAlmClt& rAlm = *stMsg.add_alm_info();
+    rAlm.set_uuid_base64(kWithNul);
+    rAlm.set_content(kHuge);
+    rAlm.set_time_stamp(std::numeric_limits<long long>::min());
+    return stMsg;
+  };
+  tqx_idlfile::SAlmCltAddAlm stFirst = makeAdd();
+  ptrClient->addAlarm(stFirst);
+  tqx_app::app_fbd::SFbdAlarmInfo stFound;
+  ASSERT_EQ(ptrClient->getAlarmByUuid(kWithNul, stFound), 0);
+  EXPECT_EQ(stFound.getContent().size(), kHuge.size());
+  EXPECT_EQ(stFound.getTimeStamp(), std::numeric_limits<long long>::min());
+  EXPECT_EQ(ptrClient->getAlarmByUuid("a", stFound), 1);
+
+  fbd_test::CLogCapture objCapture;
+  tqx_idlfile::SAlmCltAddAlm stRepeat = makeAdd();
+  ptrClient->addAlarm(stRepeat);
+  EXPECT_EQ(stRepeat.alm_info_size(), 0);
+  const auto vecRecords = objCapture.records();
+  ASSERT_EQ(vecRecords.size(), 1u);
+  EXPECT_EQ(vecRecords[0].nLevel, 40000);
+  EXPECT_EQ(vecRecords[0].strText.rfind("addAlarm(): 插入失败，非预期！原有告警信息：\n", 0), 0u);
+  EXPECT_GT(vecRecords[0].strText.size(), 2 * kHuge.size());
+  EXPECT_NE(vecRecords[0].strText.find("uuid_base64: \"a\\000b\""), std::string::npos);
 }
 
 }  // namespace
