@@ -5,12 +5,20 @@
 // stamp (the targets run in UTC).
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app_fbd/FbdDiagDataStruct.h"
 
 namespace fbd_fuzz {
+
+// Call from LLVMFuzzerInitialize, before the first rendering of an alarm time fixes the zone.
+inline void renderInUtc() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
 
 inline std::string expectedNumber(double dValue) {
   std::vector<char> vecBuffer(static_cast<size_t>(std::snprintf(nullptr, 0, "%f", dValue)) + 1);

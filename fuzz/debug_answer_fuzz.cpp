@@ -176,8 +176,7 @@ std::string compareAnswer(CFbdDiagDataApi& rStore, const SModel& stModel,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  fbd_fuzz::renderInUtc();
   fbd_fuzz::silenceConsoleLog();
   return 0;
 }

@@ -107,8 +107,7 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  fbd_fuzz::renderInUtc();
   fbd_fuzz::silenceConsoleLog();
   return 0;
 }
