@@ -74,10 +74,16 @@ CFbdDiagDataImpl::CFbdDiagDataImpl()
       m_pModInputMutex(nullptr),
       m_pModOutputMutex(nullptr),
       m_pModPropMutex(nullptr) {
-  m_pModInfoMutex = new boost::shared_mutex;
-  m_pModInputMutex = new boost::shared_mutex;
-  m_pModOutputMutex = new boost::shared_mutex;
-  m_pModPropMutex = new boost::shared_mutex;
+  // The destructor does not run for a constructor that throws: the locks made so far are held here
+  // until all four exist, so that a failure on the way frees them.
+  std::unique_ptr<boost::shared_mutex> upModInfoMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModInputMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModOutputMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModPropMutex(new boost::shared_mutex);
+  m_pModInfoMutex = upModInfoMutex.release();
+  m_pModInputMutex = upModInputMutex.release();
+  m_pModOutputMutex = upModOutputMutex.release();
+  m_pModPropMutex = upModPropMutex.release();
 }
 
 CFbdDiagDataImpl::~CFbdDiagDataImpl() {
