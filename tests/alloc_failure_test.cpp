@@ -29,6 +29,7 @@
 #include "alarm_client/AlarmDataMng.h"
 #include "alarm_client/ItlAlmDataMng.h"
 #include "alarm_server_api/AlmApiControl.h"
+#include "app_fbd/FbdAlarmCltApi.h"
 #include "app_fbd/FbdAlarmSrcApi.h"
 #include "app_fbd/FbdDiagDataApi.h"
 #include "app_fbd/FbdPointSubApi.h"
@@ -213,6 +214,8 @@ TEST_F(AllocFailureTest, FactoriesThatFailMidwayLeaveNoInstanceThreadOrServiceBe
   };
   boost::shared_ptr<tqx_app::app_fbd::CFbdPointSubApi> ptrPointSub;
   boost::shared_ptr<tqx_app::app_fbd::CFbdAlarmSrcApi> ptrAlarmSrc;
+  boost::shared_ptr<tqx_app::app_fbd::CFbdAlarmCltApi> ptrAlarmClient;
+  boost::shared_ptr<tqx_app::app_fbd::CFbdDiagDataApi> ptrStore;
   const SFactory arrFactories[] = {
       {"point subscription",
        [&] { return static_cast<bool>(ptrPointSub = tqx_app::app_fbd::getFbdPointSubApi()); },
@@ -220,6 +223,12 @@ TEST_F(AllocFailureTest, FactoriesThatFailMidwayLeaveNoInstanceThreadOrServiceBe
       {"alarm source",
        [&] { return static_cast<bool>(ptrAlarmSrc = tqx_app::app_fbd::getFbdAlarmSrcApi()); },
        [&] { ptrAlarmSrc.reset(); }},
+      {"alarm client",
+       [&] { return static_cast<bool>(ptrAlarmClient = tqx_app::app_fbd::getFbdAlarmCltApi()); },
+       [&] { ptrAlarmClient.reset(); }},
+      {"diagnostic-data store",
+       [&] { return static_cast<bool>(ptrStore = tqx_app::app_fbd::getFbdDiagDataApi()); },
+       [&] { ptrStore.reset(); }},
   };
   for (const SFactory& stFactory : arrFactories) {
     SCOPED_TRACE(stFactory.szName);
@@ -229,6 +238,7 @@ TEST_F(AllocFailureTest, FactoriesThatFailMidwayLeaveNoInstanceThreadOrServiceBe
           if (!bThrew) return;
           // Nothing of the failed start-up is left running, and the next call starts afresh.
           EXPECT_EQ(tqx_app::app_fbd::getFbdPointSubApiUseCount(), 0);
+          EXPECT_EQ(tqx_app::app_fbd::getFbdAlarmCltApiUseCount(), 0);
           EXPECT_FALSE(tqx_service::dpcda_control::isGlobalThreadRunning());
           EXPECT_EQ(tqx_service::dpcda_control::getLiveClientCount(), 0u);
           EXPECT_EQ(tqx_service::dataproc_control::getLiveServiceCount(), 0);
