@@ -1,7 +1,10 @@
 // Allocation failures: for k = 1, 2, ... the k-th allocation of an operation throws std::bad_alloc,
 // until the operation completes. After each failure the exception must have reached the caller,
-// nothing may leak (LeakSanitizer in the asan build) or be freed twice (AddressSanitizer), and the
-// state must answer as if the operation had happened wholly or not at all.
+// nothing may leak (LeakSanitizer in the asan build) or be freed twice (AddressSanitizer), no
+// record may be owned by both the caller's message and a table, and the state must answer its
+// queries consistently. Where an operation stores record by record, a failure may leave it
+// partly done: the records stored so far stay, in order; a record already taken from the message
+// but not yet stored is freed with the operation's local list.
 //
 // This program replaces the global operator new and delete. The replacements allocate with malloc
 // and free with free, which AddressSanitizer intercepts, so its leak and double-free detection
