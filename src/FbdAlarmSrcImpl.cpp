@@ -32,24 +32,26 @@ bool CFbdAlarmSrcImpl::addAlarm(tqx_idlfile::SAppAddAlm& stAppAddAlm) {
 boost::shared_ptr<CFbdAlarmSrcApi> getFbdAlarmSrcApi() {
   // Held until the factory returns, like the record read from it.
   boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo;
+  // The records of the steps below are the factory's own.
+  const char* const pszFactory = __PRETTY_FUNCTION__;
   return getSingletonInstance(
       g_objAlarmSrcMutex, g_wpAlarmSrcImpl,
-      [&ptrSysInfo]() -> boost::shared_ptr<CFbdAlarmSrcImpl> {
+      [&ptrSysInfo, pszFactory]() -> boost::shared_ptr<CFbdAlarmSrcImpl> {
         ptrSysInfo = getFbdSysInfoApi();
         if (!ptrSysInfo) {
-          FBD_LOG_ERROR("获取系统信息接口失败！");
+          FBD_LOG_ERROR_FOR(pszFactory, "获取系统信息接口失败！");
           return boost::shared_ptr<CFbdAlarmSrcImpl>();
         }
         const tqx_public::SRunAppInfo& stRunAppInfo = ptrSysInfo->getCurrentRunAppInfo();
         if (stRunAppInfo.strAppName.empty()) {
-          FBD_LOG_ERROR("获取当前进程的运行信息无效，检查程序调用顺序！");
+          FBD_LOG_ERROR_FOR(pszFactory, "获取当前进程的运行信息无效，检查程序调用顺序！");
           return boost::shared_ptr<CFbdAlarmSrcImpl>();
         }
         return boost::make_shared<CFbdAlarmSrcImpl>(stRunAppInfo.nDomainId, stRunAppInfo.nAppId);
       },
-      [](CFbdAlarmSrcImpl& rImpl) {
+      [pszFactory](CFbdAlarmSrcImpl& rImpl) {
         if (rImpl.resumeServiceThread()) return true;
-        FBD_LOG_ERROR("启动线程失败！");
+        FBD_LOG_ERROR_FOR(pszFactory, "启动线程失败！");
         return false;
       });
 }

@@ -20,7 +20,9 @@
 static_assert(std::is_same<log4cplus::tchar, char>::value,
               "the library's log texts are UTF-8: log4cplus must be built for char");
 
-#define FBD_LOG(nLevel, ...)                                                               \
+// FBD_LOG_FOR names pszFunction as the record's function: a helper shared by several operations
+// writes their records under the signature of the operation that called it.
+#define FBD_LOG_FOR(nLevel, pszFunction, ...)                                              \
   do {                                                                                     \
     bool bFbdLoggerUsable = false;                                                         \
     log4cplus::Logger& rFbdLogger = ::tqx_public::getLogger(bFbdLoggerUsable);             \
@@ -28,10 +30,14 @@ static_assert(std::is_same<log4cplus::tchar, char>::value,
       ::log4cplus::detail::macro_forced_log(                                               \
           rFbdLogger, nLevel,                                                              \
           ::log4cplus::detail::get_macro_body_snprintf_buf().print(__VA_ARGS__), __FILE__, \
-          __LINE__, __PRETTY_FUNCTION__);                                                  \
+          __LINE__, pszFunction);                                                          \
     }                                                                                      \
   } while (false)
+
+#define FBD_LOG(nLevel, ...) FBD_LOG_FOR(nLevel, __PRETTY_FUNCTION__, __VA_ARGS__)
 
 #define FBD_LOG_ERROR(...) FBD_LOG(::log4cplus::ERROR_LOG_LEVEL, __VA_ARGS__)
 #define FBD_LOG_WARN(...) FBD_LOG(::log4cplus::WARN_LOG_LEVEL, __VA_ARGS__)
 #define FBD_LOG_INFO(...) FBD_LOG(::log4cplus::INFO_LOG_LEVEL, __VA_ARGS__)
+#define FBD_LOG_ERROR_FOR(pszFunction, ...) \
+  FBD_LOG_FOR(::log4cplus::ERROR_LOG_LEVEL, pszFunction, __VA_ARGS__)

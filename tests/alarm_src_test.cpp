@@ -158,9 +158,9 @@ TEST_F(AlarmSrcTest, ThreadNotStartedGivesEmptyResultAndStillSuspends) {
   EXPECT_EQ(vecRecords[0].nLevel, 40000);
   EXPECT_EQ(vecRecords[0].strText, kThreadFailedText);
   EXPECT_EQ(vecRecords[0].strFile, "FbdAlarmSrcImpl.cpp");
-  EXPECT_NE(vecRecords[0].strFunction.find("tqx_app::app_fbd::getFbdAlarmSrcApi()"),
-            std::string::npos)
-      << vecRecords[0].strFunction;
+  EXPECT_EQ(vecRecords[0].strFunction,
+            "boost::shared_ptr<tqx_app::app_fbd::CFbdAlarmSrcApi> "
+            "tqx_app::app_fbd::getFbdAlarmSrcApi()");
 
   // Nothing was stored: the next call builds and starts a new service object.
   almapi_control::clearJournal();

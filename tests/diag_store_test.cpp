@@ -309,6 +309,9 @@ struct SPropertyCase {
   std::string strLogged;  // the ERROR record; empty: none
 };
 
+// Test names show the case name, not the record's bytes.
+void PrintTo(const SPropertyCase& stCase, std::ostream* pOut) { *pOut << stCase.pszName; }
+
 class DiagPropertyTest : public CDiagStoreTest,
                          public ::testing::WithParamInterface<SPropertyCase> {};
 
@@ -351,6 +354,9 @@ struct SGroupListCase {
   std::vector<int32_t> vecIds;  // the vector afterwards; it held one group 99 before
   std::vector<std::string> vecLogged;
 };
+
+// Test names show the case name, not the record's bytes.
+void PrintTo(const SGroupListCase& stCase, std::ostream* pOut) { *pOut << stCase.pszName; }
 
 class DiagGroupListTest : public CDiagStoreTest,
                           public ::testing::WithParamInterface<SGroupListCase> {};

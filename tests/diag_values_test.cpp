@@ -117,6 +117,9 @@ struct SKeyFailureCase {
   std::string strLogged;
 };
 
+// Test names show the case name, not the record's bytes.
+void PrintTo(const SKeyFailureCase& stCase, std::ostream* pOut) { *pOut << stCase.pszName; }
+
 class DiagKeyFailureTest : public DiagValueTest,
                            public ::testing::WithParamInterface<SKeyFailureCase> {};
 
@@ -181,6 +184,9 @@ struct SInvalidKeyCase {
   std::function<int(CFbdDiagDataApi&, const SFbdValueKey&)> fnCall;
   std::string strLogged;
 };
+
+// Test names show the case name, not the record's bytes.
+void PrintTo(const SInvalidKeyCase& stCase, std::ostream* pOut) { *pOut << stCase.pszName; }
 
 class DiagInvalidValueKeyTest : public DiagValueTest,
                                 public ::testing::WithParamInterface<SInvalidKeyCase> {};

@@ -157,6 +157,9 @@ struct SOpenFailureCase {
   std::string strError;
 };
 
+// Test names show the case name, not the record's bytes.
+void PrintTo(const SOpenFailureCase& stCase, std::ostream* pOut) { *pOut << stCase.pszName; }
+
 class RdbOpenFailureTest : public RdbTableMngTest,
                            public ::testing::WithParamInterface<SOpenFailureCase> {};
 

@@ -36,22 +36,23 @@ class CRdbTableMng {
   template <class TRecord>
   bool selectAllColumnNoCondition(const std::string& strTableName, std::vector<TRecord>& vecRecords,
                                   const std::string& strCondition, int nNumber) {
-    CRdbAccessEx* pRdbAccess = openTable(strTableName);
+    CRdbAccessEx* pRdbAccess = openTable(strTableName, __PRETTY_FUNCTION__);
     if (pRdbAccess == nullptr) return false;
     return pRdbAccess->selectJustAll(vecRecords, strCondition, nNumber);
   }
 
   // The access object of strTableName, opened if it was not open; null when the open fails, after
   // the ERROR record "打开表[app.table]失败! <error text>" (the error text is fetched only when the
-  // record is written). The entry stays, so the next use tries again.
-  CRdbAccessEx* openTable(const std::string& strTableName) {
+  // record is written; it names pszCaller as its function). The entry stays, so the next use tries
+  // again.
+  CRdbAccessEx* openTable(const std::string& strTableName, const char* pszCaller) {
     boost::lock_guard<boost::mutex> objLock(m_objOpenMutex);
     CRdbAccessEx& rRdbAccess = m_mapRdbAccess[strTableName];
     if (rRdbAccess.isOpen() || rRdbAccess.open(m_strAppName.c_str(), strTableName.c_str())) {
       return &rRdbAccess;
     }
-    FBD_LOG_ERROR("打开表[%s.%s]失败! %s", m_strAppName.c_str(), strTableName.c_str(),
-                  rRdbAccess.getErrorMsg().c_str());
+    FBD_LOG_ERROR_FOR(pszCaller, "打开表[%s.%s]失败! %s", m_strAppName.c_str(),
+                      strTableName.c_str(), rRdbAccess.getErrorMsg().c_str());
     return nullptr;
   }
 
@@ -75,7 +76,7 @@ class CRdbTableMngLockGuard {
  public:
   CRdbTableMngLockGuard(CRdbTableMng& rTableMng, const std::string& strTableName)
       : m_rTableMng(rTableMng), m_strTableName(strTableName), m_bLocked(false) {
-    CRdbAccessEx* pRdbAccess = m_rTableMng.openTable(m_strTableName);
+    CRdbAccessEx* pRdbAccess = m_rTableMng.openTable(m_strTableName, __PRETTY_FUNCTION__);
     if (pRdbAccess == nullptr) return;
     pRdbAccess->lock();
     m_bLocked = true;
