@@ -127,8 +127,9 @@ class CPointCacheModelCheck {
       case 6: {
         // Mostly a subscribed point, so counts go down as often as up.
         TParts arrParts = pickParts(rChoices);
-        if (!m_objModel.entries().empty() && rChoices.below(3) != 0)
+        if (!m_objModel.entries().empty() && rChoices.below(3) != 0) {
           arrParts = splitKey(pickKey(rChoices), arrParts);
+        }
         describe("unsubscribe", arrParts);
         m_ptrPointSub->unsubscribePnt(arrParts[0], arrParts[1], arrParts[2]);
         m_objModel.unsubscribe(arrParts);
