@@ -50,7 +50,7 @@ class CPointCacheModelCheck {
     std::string strDiff = applyOne(rChoices);
     if (strDiff.empty()) strDiff = compareCalls();
     if (strDiff.empty()) strDiff = compareLog();
-    if (strDiff.empty() && ++m_nSteps % 16 == 0) strDiff = compareAll();
+    if (strDiff.empty()) strDiff = compareAll();
     return strDiff.empty() ? strDiff : m_strOp + ": " + strDiff;
   }
 
@@ -340,7 +340,6 @@ class CPointCacheModelCheck {
   std::vector<std::string> m_vecExpectedLog;
   std::string m_strOp;
   long long m_llNowMs = 0;
-  long long m_nSteps = 0;
   long long m_llComparisons = 0;
 };
 
