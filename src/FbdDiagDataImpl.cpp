@@ -74,10 +74,16 @@ CFbdDiagDataImpl::CFbdDiagDataImpl()
       m_pModInputMutex(nullptr),
       m_pModOutputMutex(nullptr),
       m_pModPropMutex(nullptr) {
-  m_pModInfoMutex = new boost::shared_mutex;
-  m_pModInputMutex = new boost::shared_mutex;
-  m_pModOutputMutex = new boost::shared_mutex;
-  m_pModPropMutex = new boost::shared_mutex;
+  // The destructor does not run for a constructor that throws: the locks made so far are held here
+  // until all four exist, so that a failure on the way frees them.
+  std::unique_ptr<boost::shared_mutex> upModInfoMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModInputMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModOutputMutex(new boost::shared_mutex);
+  std::unique_ptr<boost::shared_mutex> upModPropMutex(new boost::shared_mutex);
+  m_pModInfoMutex = upModInfoMutex.release();
+  m_pModInputMutex = upModInputMutex.release();
+  m_pModOutputMutex = upModOutputMutex.release();
+  m_pModPropMutex = upModPropMutex.release();
 }
 
 CFbdDiagDataImpl::~CFbdDiagDataImpl() {
@@ -196,18 +202,19 @@ int CFbdDiagDataImpl::getValKeyByModOutput(const SFbdModOutputKey& stOutputKey,
 
 template <class TValue>
 int CFbdDiagDataImpl::getValueByKey(const SFbdValueKey& stValueKey, TValue& stValue,
-                                    const SFbdValueOpTexts& stTexts) const {
+                                    const SFbdValueOpTexts& stTexts,
+                                    const char* pszOperation) const {
   stValue.nValid = kNoValue;
   if (!stValueKey.isValid()) {
-    FBD_LOG_ERROR("%s", stTexts.pszInvalidKey);
+    FBD_LOG_ERROR_FOR(pszOperation, "%s", stTexts.pszInvalidKey);
     return 1;
   }
   CSharedLock objLock(*m_pModOutputMutex);
   const boost::any& objHeld = stValueKey.ptrModOutput->objValue;
   const TValue* pHeld = boost::any_cast<TValue>(&objHeld);
   if (pHeld == nullptr) {
-    FBD_LOG_ERROR(stTexts.pszSecondFailure, stValueKey.toString().c_str(),
-                  heldTypeName(objHeld).c_str());
+    FBD_LOG_ERROR_FOR(pszOperation, stTexts.pszSecondFailure, stValueKey.toString().c_str(),
+                      heldTypeName(objHeld).c_str());
     return 1;
   }
   stValue = *pHeld;
@@ -216,13 +223,13 @@ int CFbdDiagDataImpl::getValueByKey(const SFbdValueKey& stValueKey, TValue& stVa
 
 template <class TValue>
 int CFbdDiagDataImpl::setValueByKey(const SFbdValueKey& stValueKey, const TValue& stValue,
-                                    const SFbdValueOpTexts& stTexts) {
+                                    const SFbdValueOpTexts& stTexts, const char* pszOperation) {
   if (!stValueKey.isValid()) {
-    FBD_LOG_ERROR("%s", stTexts.pszInvalidKey);
+    FBD_LOG_ERROR_FOR(pszOperation, "%s", stTexts.pszInvalidKey);
     return 1;
   }
   if (!stValueKey.bWritable) {
-    FBD_LOG_ERROR("%s", stTexts.pszSecondFailure);
+    FBD_LOG_ERROR_FOR(pszOperation, "%s", stTexts.pszSecondFailure);
     return 1;
   }
   CUniqueLock objLock(*m_pModOutputMutex);
@@ -232,32 +239,32 @@ int CFbdDiagDataImpl::setValueByKey(const SFbdValueKey& stValueKey, const TValue
 
 int CFbdDiagDataImpl::getNumericValByKey(const SFbdValueKey& stValueKey,
                                          SFbdNumericValue& stNumericValue) const {
-  return getValueByKey(stValueKey, stNumericValue, kGetNumericTexts);
+  return getValueByKey(stValueKey, stNumericValue, kGetNumericTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::setNumericValByKey(const SFbdValueKey& stValueKey,
                                          const SFbdNumericValue& stNumericValue) {
-  return setValueByKey(stValueKey, stNumericValue, kSetNumericTexts);
+  return setValueByKey(stValueKey, stNumericValue, kSetNumericTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::getStringValByKey(const SFbdValueKey& stValueKey,
                                         SFbdStringValue& stStringValue) const {
-  return getValueByKey(stValueKey, stStringValue, kGetStringTexts);
+  return getValueByKey(stValueKey, stStringValue, kGetStringTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::setStringValByKey(const SFbdValueKey& stValueKey,
                                         const SFbdStringValue& stStringValue) {
-  return setValueByKey(stValueKey, stStringValue, kSetStringTexts);
+  return setValueByKey(stValueKey, stStringValue, kSetStringTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::getAlarmValByKey(const SFbdValueKey& stValueKey,
                                        SFbdAlarmValue& stAlarmValue) const {
-  return getValueByKey(stValueKey, stAlarmValue, kGetAlarmTexts);
+  return getValueByKey(stValueKey, stAlarmValue, kGetAlarmTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::setAlarmValByKey(const SFbdValueKey& stValueKey,
                                        const SFbdAlarmValue& stAlarmValue) {
-  return setValueByKey(stValueKey, stAlarmValue, kSetAlarmTexts);
+  return setValueByKey(stValueKey, stAlarmValue, kSetAlarmTexts, __PRETTY_FUNCTION__);
 }
 
 int CFbdDiagDataImpl::getAllGroupInfo(std::vector<SFbdGroupInfo>& vecGroupInfo) const {
@@ -319,17 +326,20 @@ int CFbdDiagDataImpl::deleteAllDataByGroup(const int nGroupId) {
 template <class TTable, class TRecord>
 void CFbdDiagDataImpl::insertRecords(boost::shared_mutex& rMutex, TTable& rTable,
                                      const std::vector<boost::shared_ptr<TRecord>>& vecRecords,
-                                     const char* pszVectorName, const char* pszRefusedFormat) {
+                                     const char* pszVectorName, const char* pszRefusedFormat,
+                                     const char* pszOperation) {
   CUniqueLock objLock(rMutex);
   const auto& rByKey = rTable.template get<SByKey>();
   for (std::size_t nPos = 0; nPos < vecRecords.size(); ++nPos) {
     const boost::shared_ptr<TRecord>& ptrRecord = vecRecords[nPos];
     if (!ptrRecord) {
-      FBD_LOG_ERROR("insertAllDataByGroup(): %s[%zu] 为空指针，已跳过", pszVectorName, nPos);
+      FBD_LOG_ERROR_FOR(pszOperation, "insertAllDataByGroup(): %s[%zu] 为空指针，已跳过",
+                        pszVectorName, nPos);
       continue;
     }
     if (!rTable.insert(ptrRecord).second) {
-      FBD_LOG_ERROR(pszRefusedFormat, rByKey.key_extractor()(ptrRecord).toString().c_str());
+      FBD_LOG_ERROR_FOR(pszOperation, pszRefusedFormat,
+                        rByKey.key_extractor()(ptrRecord).toString().c_str());
     }
   }
 }
@@ -341,13 +351,17 @@ int CFbdDiagDataImpl::insertAllDataByGroup(const SFbdGroupInfo& stGroupInfo,
       stGroupInfo.Id, stGroupInfo.BusinessType, fieldText(stGroupInfo.Name).c_str(),
       fieldText(stGroupInfo.Desc).c_str());
   insertRecords(*m_pModInfoMutex, m_objModInfoTable, stGroupData.vecModInfo, "vecModInfo",
-                "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[%s]");
+                "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[%s]",
+                __PRETTY_FUNCTION__);
   insertRecords(*m_pModInputMutex, m_objModInputTable, stGroupData.vecModInput, "vecModInput",
-                "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[%s]");
+                "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[%s]",
+                __PRETTY_FUNCTION__);
   insertRecords(*m_pModOutputMutex, m_objModOutputTable, stGroupData.vecModOutput, "vecModOutput",
-                "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[%s]");
+                "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[%s]",
+                __PRETTY_FUNCTION__);
   insertRecords(*m_pModPropMutex, m_objModPropTable, stGroupData.vecModProperty, "vecModProperty",
-                "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[%s]");
+                "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[%s]",
+                __PRETTY_FUNCTION__);
   return 0;
 }
 

@@ -113,21 +113,23 @@ class CFbdDiagDataImpl : public CFbdDiagDataApi {
                                                                 &SFbdModProperty::stPropertyKey>>;
 
   // The common path of the three getters: nValid 2 first, key test, shared lock, exact type test,
-  // whole copy out.
+  // whole copy out. The helpers below write their records under pszOperation, the signature of the
+  // public operation that called them.
   template <class TValue>
   int getValueByKey(const SFbdValueKey& stValueKey, TValue& stValue,
-                    const SFbdValueOpTexts& stTexts) const;
+                    const SFbdValueOpTexts& stTexts, const char* pszOperation) const;
   // The common path of the three setters: key and writable tests, exclusive lock, whole copy in.
   template <class TValue>
   int setValueByKey(const SFbdValueKey& stValueKey, const TValue& stValue,
-                    const SFbdValueOpTexts& stTexts);
+                    const SFbdValueOpTexts& stTexts, const char* pszOperation);
 
   // One pass of insertAllDataByGroup: stores vecRecords in order under rMutex taken exclusive,
   // skipping null pointers and records whose key is stored, each with an ERROR record.
   template <class TTable, class TRecord>
   static void insertRecords(boost::shared_mutex& rMutex, TTable& rTable,
                             const std::vector<boost::shared_ptr<TRecord>>& vecRecords,
-                            const char* pszVectorName, const char* pszRefusedFormat);
+                            const char* pszVectorName, const char* pszRefusedFormat,
+                            const char* pszOperation);
 
   tqx_dbms::CRdbTableMng* m_pRdbTableMng;  // set by initialize, read only afterwards
   boost::shared_mutex* m_pModInfoMutex;

@@ -45,6 +45,10 @@ class DiagValueTest : public fbd_test::CDiagStoreTest {
     ASSERT_EQ(vecRecords.size(), 1u) << strText;
     EXPECT_EQ(vecRecords[0].nLevel, kError);
     EXPECT_EQ(vecRecords[0].strText, strText);
+    // The record names the operation whose text it carries, not a helper behind it.
+    const std::string strOperation = strText.substr(0, strText.find('('));
+    EXPECT_NE(vecRecords[0].strFunction.find("::" + strOperation + "("), std::string::npos)
+        << vecRecords[0].strFunction;
     m_objCapture.clear();
   }
 

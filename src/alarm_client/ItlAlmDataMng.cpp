@@ -1,5 +1,6 @@
 #include "alarm_client/ItlAlmDataMng.h"
 
+#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <utility>
 #include <vector>
@@ -19,8 +20,9 @@ const int kItlAlmLogicBroken = 3;
 typedef boost::shared_ptr<tqx_idlfile::SIntelliAlmInfo> ItlAlmPtr;
 
 // Takes the records of an incoming message over, one by one. The list keeps its pointers until
-// this object ends; then it gives them up, last first, and the shared pointers here become the
-// only owners. So every record has exactly one owner at any point, also when an exception leaves
+// this object ends; then it gives up those of the records taken, last first, and the shared
+// pointers here become their only owners. Records that an exception left untaken stay the
+// message's. So every record has exactly one owner at any point, also when an exception leaves
 // the operation. Declared after the lock, it ends before the lock is released, and a record that
 // got no entry dies with it.
 class CTakenItlAlms {
@@ -29,8 +31,11 @@ class CTakenItlAlms {
       : m_rList(*objMsg.mutable_alm_info()), m_nCount(m_rList.size()) {
     m_vecTaken.reserve(m_nCount);
   }
+  // Moves the taken records, which are the first m_nTaken, behind the others (pointer swaps only)
+  // and releases them from the end.
   ~CTakenItlAlms() {
-    while (!m_rList.empty()) static_cast<void>(m_rList.ReleaseLast());
+    std::rotate(m_rList.pointer_begin(), m_rList.pointer_begin() + m_nTaken, m_rList.pointer_end());
+    for (int i = 0; i < m_nTaken; ++i) static_cast<void>(m_rList.ReleaseLast());
   }
   CTakenItlAlms(const CTakenItlAlms&) = delete;
   CTakenItlAlms& operator=(const CTakenItlAlms&) = delete;
@@ -39,14 +44,18 @@ class CTakenItlAlms {
   int count() const { return m_nCount; }
 
   // Wraps record i; the result stays valid while this object lives.
+  // Records are taken in order, from 0. Counted before the wrap: should making the shared
+  // pointer's count throw, the wrap has deleted the record, so the list must give it up as well.
   const ItlAlmPtr& take(int i) {
-    m_vecTaken.push_back(ItlAlmPtr(m_rList.Mutable(i)));
+    ++m_nTaken;
+    m_vecTaken.push_back(ItlAlmPtr(m_rList.Mutable(i)));  // room reserved: cannot throw
     return m_vecTaken.back();
   }
 
  private:
   google::protobuf::RepeatedPtrField<tqx_idlfile::SIntelliAlmInfo>& m_rList;
   const int m_nCount;
+  int m_nTaken = 0;
   std::vector<ItlAlmPtr> m_vecTaken;
 };
 

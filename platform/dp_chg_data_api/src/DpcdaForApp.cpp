@@ -34,11 +34,13 @@ class CGlobalThread {
 
   void start(bool bWaitUntilRunning) {
     std::unique_lock<std::mutex> objLock(m_objMutex);
-    if (++m_nUsers == 1) {
+    // Counted only once the thread exists: a start that throws leaves no user behind.
+    if (m_nUsers == 0) {
       m_bStopRequested = false;
       m_bRunning = false;
       m_objThread = std::thread([this] { run(); });
     }
+    ++m_nUsers;
     if (bWaitUntilRunning) m_objChanged.wait(objLock, [this] { return m_bRunning; });
   }
 
