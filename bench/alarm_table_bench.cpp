@@ -36,10 +36,6 @@ constexpr int64_t kRoundAlarms = 100;
 // reach take about as much memory as the last-level cache holds.
 constexpr int64_t kLookupSample = 65536;
 
-double secondsSince(std::chrono::steady_clock::time_point tpStart) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count();
-}
-
 // The same nTable alarms of domain kDomain in the library's table, in the floor container and in
 // the SQLite peer.
 struct SAlarmWorld {
@@ -112,7 +108,7 @@ void BM_AddAlarm(benchmark::State& state) {
     fillRound(vecMsgs, rWorld, state.range(0));
     const auto tpStart = std::chrono::steady_clock::now();
     for (tqx_idlfile::SAlmCltAddAlm& objMsg : vecMsgs) rWorld.objClient.table().addAlarm(objMsg);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
     rWorld.objClient.table().releaseAlarm(objRelease);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
@@ -132,7 +128,7 @@ void BM_AddAlarmFloor(benchmark::State& state) {
     }
     const auto tpStart = std::chrono::steady_clock::now();
     for (SFloorAlarmEntry& stEntry : vecEntries) rWorld.objFloor.push_back(std::move(stEntry));
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
     for (const std::string& strUuid : vecUuids) rWorld.objFloor.get<1>().erase(strUuid);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
@@ -146,7 +142,7 @@ void BM_AddAlarmSqlite(benchmark::State& state) {
     fillRound(vecMsgs, rWorld, state.range(0));
     const auto tpStart = std::chrono::steady_clock::now();
     for (const tqx_idlfile::SAlmCltAddAlm& objMsg : vecMsgs) rWorld.objPeer.addAlarm(objMsg);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
     rWorld.objPeer.releaseAlarms(vecUuids);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
@@ -313,7 +309,7 @@ void BM_FullSyncAllKnown(benchmark::State& state) {
     fillSyncMessage(objMsg, syncAlarms(), 0);
     const auto tpStart = std::chrono::steady_clock::now();
     rWorld.objClient.table().setAlarmFullSync(kSyncDomain, objMsg);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
   }
   state.SetItemsProcessed(state.iterations() * syncAlarms());
 }
@@ -330,7 +326,7 @@ void BM_FullSyncHalfNew(benchmark::State& state) {
     fillSyncMessage(objMsg, syncAlarms() / 2, nNewSalt);
     const auto tpStart = std::chrono::steady_clock::now();
     rWorld.objClient.table().setAlarmFullSync(kSyncDomain, objMsg);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
   }
   state.SetItemsProcessed(state.iterations() * syncAlarms());
 }

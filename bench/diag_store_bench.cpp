@@ -112,10 +112,6 @@ SDiagWorld& diagWorld() {
 
 int64_t groupModules() { return fbd_bench::sizeFor(10000); }
 
-double secondsSince(std::chrono::steady_clock::time_point tpStart) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count();
-}
-
 void BM_InsertGroup(benchmark::State& state) {
   CFbdDiagDataApi& rStore = *diagWorld().ptrStore;
   const SFbdGroupInfo stInfo = groupInfo(kInsertGroupId);
@@ -124,7 +120,7 @@ void BM_InsertGroup(benchmark::State& state) {
   for (auto _ : state) {
     const auto tpStart = std::chrono::steady_clock::now();
     rStore.insertAllDataByGroup(stInfo, stData);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
     rStore.deleteAllDataByGroup(kInsertGroupId);
   }
   state.SetItemsProcessed(state.iterations() * groupModules());
@@ -144,7 +140,7 @@ void BM_DeleteGroup(benchmark::State& state) {
     rStore.insertAllDataByGroup(stInfo, stData);
     const auto tpStart = std::chrono::steady_clock::now();
     rStore.deleteAllDataByGroup(kInsertGroupId);
-    state.SetIterationTime(secondsSince(tpStart));
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
   }
   state.SetItemsProcessed(state.iterations() * groupModules());
 }

@@ -45,8 +45,7 @@ void BM_ItlFullSync(benchmark::State& state) {
     fbd_bench::fillItlAddMessage(objMsg, itlAlarms(), kDomain);
     const auto tpStart = std::chrono::steady_clock::now();
     rWorld.objClient.table().setItlAlmFullSync(kDomain, objMsg);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count());
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
   }
   state.SetItemsProcessed(state.iterations() * itlAlarms());
 }

@@ -6,6 +6,7 @@
 #include <log4cplus/nullappender.h>
 
 #include <boost/shared_ptr.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,12 @@ inline void quietLogger() {
   log4cplus::Logger& rLogger = tqx_public::getLogger(bUsable);
   rLogger.removeAllAppenders();
   rLogger.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
+}
+
+// Wall-clock seconds since tpStart: the timed part of a manually timed iteration, whose set-up and
+// clean-up stay outside the figure.
+inline double secondsSince(std::chrono::steady_clock::time_point tpStart) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count();
 }
 
 // The system-information interface held with a named running-application record, as an
