@@ -48,6 +48,13 @@ bool noteReturnState(CAlarmDataMng::TReturnMap& mapReturn,
   return true;
 }
 
+// The logic state of a stored alarm, read while the caller holds the table's lock (shared or
+// exclusive). A stored message's state is written only under the exclusive lock and handles only
+// read it, so no stripe is needed here.
+int storedLogicState(const CAlarmDataMng::SAlarmEntry& stEntry) {
+  return stEntry.ptrAlm->logic_state();
+}
+
 std::string toText(const tqx_idlfile::SAlmInfoToAlmClt& objAlm) {
   std::string strText;
   google::protobuf::TextFormat::PrintToString(objAlm, &strText);
@@ -176,7 +183,7 @@ bool CAlarmDataMng::isAlarmDeleted(const SFbdAlarmInfo& stAlarm) const {
   TSharedLock objLock(*m_pMutex);
   const SAlarmEntry* pEntry = findEntry(stAlarm.getUuidBase64());
   if (pEntry == nullptr) return true;
-  const int nState = readAlmLogicState(*pEntry->ptrAlm);
+  const int nState = storedLogicState(*pEntry);
   if (const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState)) return pInfo->bDeleted;
   FBD_LOG_ERROR("isAlarmDeleted(): 非预期的logic_state = %d", nState);
   return false;
@@ -208,9 +215,7 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
       FBD_LOG_ERROR("addAlarm(): 插入失败，非预期！原有告警信息：\n%s\n插入失败的新告警信息：\n%s",
                     strStoredText.c_str(), strRecordText.c_str());
     }
-    // Read directly, as the texts above: logic states are written only under the exclusive lock,
-    // which this operation holds, and handles only read them. No stripe is needed for that.
-    const int nState = stStored.ptrAlm->logic_state();
+    const int nState = storedLogicState(stStored);
     if (!noteReturnState(mapReturn, stStored, nState)) {
       FBD_LOG_ERROR("addAlarm(): 非预期的logic_state = %d", nState);
     }
@@ -335,7 +340,7 @@ CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& str
                                                           int& nState) {
   const SAlarmEntry* pEntry = findEntry(strUuid);
   if (pEntry == nullptr) return EnAdvance::kNotFound;
-  nState = readAlmLogicState(*pEntry->ptrAlm);
+  nState = storedLogicState(*pEntry);
   const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState);
   if (pInfo == nullptr) return EnAdvance::kUnknownState;
   if (pInfo->*pnNext != nState) writeAlmLogicState(*pEntry->ptrAlm, pInfo->*pnNext);
