@@ -1,12 +1,11 @@
 #include "FbdPointSubImpl.h"
 
-#include <cstdint>
-
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/weak_ptr.hpp>
+#include <cstdint>
 
 #include "FbdLog.h"
 #include "FbdSingleton.h"

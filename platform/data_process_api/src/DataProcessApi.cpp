@@ -1,11 +1,10 @@
 #include "data_process_api/DataProcessApi.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
-
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
+#include <map>
+#include <mutex>
 
 #include "data_process_api/DataProcessControl.h"
 
