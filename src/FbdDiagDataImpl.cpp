@@ -26,9 +26,6 @@ boost::weak_ptr<CFbdDiagDataImpl> g_wpDiagDataImpl;
 
 namespace {
 
-using CSharedLock = boost::shared_lock<boost::shared_mutex>;
-using CUniqueLock = boost::unique_lock<boost::shared_mutex>;
-
 // The code the store writes when it has no value to give.
 constexpr int kNoValue = 2;
 
@@ -76,10 +73,10 @@ CFbdDiagDataImpl::CFbdDiagDataImpl()
       m_pModPropMutex(nullptr) {
   // The destructor does not run for a constructor that throws: the locks made so far are held here
   // until all four exist, so that a failure on the way frees them.
-  std::unique_ptr<boost::shared_mutex> upModInfoMutex(new boost::shared_mutex);
-  std::unique_ptr<boost::shared_mutex> upModInputMutex(new boost::shared_mutex);
-  std::unique_ptr<boost::shared_mutex> upModOutputMutex(new boost::shared_mutex);
-  std::unique_ptr<boost::shared_mutex> upModPropMutex(new boost::shared_mutex);
+  std::unique_ptr<CTableMutex> upModInfoMutex(new CTableMutex);
+  std::unique_ptr<CTableMutex> upModInputMutex(new CTableMutex);
+  std::unique_ptr<CTableMutex> upModOutputMutex(new CTableMutex);
+  std::unique_ptr<CTableMutex> upModPropMutex(new CTableMutex);
   m_pModInfoMutex = upModInfoMutex.release();
   m_pModInputMutex = upModInputMutex.release();
   m_pModOutputMutex = upModOutputMutex.release();
@@ -125,7 +122,7 @@ int CFbdDiagDataImpl::getModProperty(const SFbdModPropKey& stPropertyKey,
     FBD_LOG_ERROR("getModProperty(): 无效的输入 stPropertyKey，返回失败！");
     return 1;
   }
-  CSharedLock objLock(*m_pModPropMutex);
+  TSharedLock objLock(*m_pModPropMutex);
   const auto& rByKey = m_objModPropTable.get<SByKey>();
   const auto it = rByKey.find(stPropertyKey);
   if (it == rByKey.end()) {
@@ -146,7 +143,7 @@ int CFbdDiagDataImpl::getValKeyByModInput(const SFbdModInputKey& stInputKey,
   }
   SFbdModOutputKey stSrcOutputKey;
   {
-    CSharedLock objInputLock(*m_pModInputMutex);
+    TSharedLock objInputLock(*m_pModInputMutex);
     const auto& rByKey = m_objModInputTable.get<SByKey>();
     const auto it = rByKey.find(stInputKey);
     if (it == rByKey.end()) {
@@ -158,7 +155,7 @@ int CFbdDiagDataImpl::getValKeyByModInput(const SFbdModInputKey& stInputKey,
   }
   {
     // Taken only after the input lock is released: this operation never holds two.
-    CSharedLock objOutputLock(*m_pModOutputMutex);
+    TSharedLock objOutputLock(*m_pModOutputMutex);
     const auto& rByKey = m_objModOutputTable.get<SByKey>();
     const auto it = rByKey.find(stSrcOutputKey);
     if (it == rByKey.end()) {
@@ -183,7 +180,7 @@ int CFbdDiagDataImpl::getValKeyByModOutput(const SFbdModOutputKey& stOutputKey,
     FBD_LOG_ERROR("getValKeyByModOutput(): 无效的输入 stOutputKey，返回失败！");
     return 1;
   }
-  CSharedLock objLock(*m_pModOutputMutex);
+  TSharedLock objLock(*m_pModOutputMutex);
   const auto& rByKey = m_objModOutputTable.get<SByKey>();
   const auto it = rByKey.find(stOutputKey);
   if (it == rByKey.end()) {
@@ -209,7 +206,7 @@ int CFbdDiagDataImpl::getValueByKey(const SFbdValueKey& stValueKey, TValue& stVa
     FBD_LOG_ERROR_FOR(pszOperation, "%s", stTexts.pszInvalidKey);
     return 1;
   }
-  CSharedLock objLock(*m_pModOutputMutex);
+  TSharedLock objLock(*m_pModOutputMutex);
   const boost::any& objHeld = stValueKey.ptrModOutput->objValue;
   const TValue* pHeld = boost::any_cast<TValue>(&objHeld);
   if (pHeld == nullptr) {
@@ -232,7 +229,7 @@ int CFbdDiagDataImpl::setValueByKey(const SFbdValueKey& stValueKey, const TValue
     FBD_LOG_ERROR_FOR(pszOperation, "%s", stTexts.pszSecondFailure);
     return 1;
   }
-  CUniqueLock objLock(*m_pModOutputMutex);
+  TExclusiveLock objLock(*m_pModOutputMutex);
   stValueKey.ptrModOutput->objValue = stValue;
   return 0;
 }
@@ -282,7 +279,7 @@ int CFbdDiagDataImpl::getAllGroupInfo(std::vector<SFbdGroupInfo>& vecGroupInfo) 
 int CFbdDiagDataImpl::getModuleInfoByGroup(const int nGroupId,
                                            std::vector<SFbdModInfo>& vecModInfo) const {
   vecModInfo.clear();
-  CSharedLock objLock(*m_pModInfoMutex);
+  TSharedLock objLock(*m_pModInfoMutex);
   const auto stRange = m_objModInfoTable.get<SByGroupId>().equal_range(nGroupId);
   const auto nCount = std::distance(stRange.first, stRange.second);
   if (nCount == 0) {
@@ -297,7 +294,7 @@ int CFbdDiagDataImpl::getModuleInfoByGroup(const int nGroupId,
 
 int CFbdDiagDataImpl::deleteAllDataByGroup(const int nGroupId) {
   FBD_LOG_INFO("deleteAllDataByGroup(): 开始删除组 GrpId=[%d]", nGroupId);
-  CUniqueLock objModInfoLock(*m_pModInfoMutex);
+  TExclusiveLock objModInfoLock(*m_pModInfoMutex);
   auto& rByGroupId = m_objModInfoTable.get<SByGroupId>();
   const auto stRange = rByGroupId.equal_range(nGroupId);
   if (stRange.first == stRange.second) {
@@ -307,9 +304,9 @@ int CFbdDiagDataImpl::deleteAllDataByGroup(const int nGroupId) {
   }
   {
     // Released in reverse order at the end of the block, before the module infos go.
-    CUniqueLock objInputLock(*m_pModInputMutex);
-    CUniqueLock objOutputLock(*m_pModOutputMutex);
-    CUniqueLock objPropLock(*m_pModPropMutex);
+    TExclusiveLock objInputLock(*m_pModInputMutex);
+    TExclusiveLock objOutputLock(*m_pModOutputMutex);
+    TExclusiveLock objPropLock(*m_pModPropMutex);
     std::set<std::string> setDoneDiagrams;
     for (auto it = stRange.first; it != stRange.second; ++it) {
       const std::string& strDiagramName = (*it)->getDiagramName();
@@ -324,11 +321,11 @@ int CFbdDiagDataImpl::deleteAllDataByGroup(const int nGroupId) {
 }
 
 template <class TTable, class TRecord>
-void CFbdDiagDataImpl::insertRecords(boost::shared_mutex& rMutex, TTable& rTable,
+void CFbdDiagDataImpl::insertRecords(CTableMutex& rMutex, TTable& rTable,
                                      const std::vector<boost::shared_ptr<TRecord>>& vecRecords,
                                      const char* pszVectorName, const char* pszRefusedFormat,
                                      const char* pszOperation) {
-  CUniqueLock objLock(rMutex);
+  TExclusiveLock objLock(rMutex);
   const auto& rByKey = rTable.template get<SByKey>();
   for (std::size_t nPos = 0; nPos < vecRecords.size(); ++nPos) {
     const boost::shared_ptr<TRecord>& ptrRecord = vecRecords[nPos];
@@ -370,7 +367,7 @@ int CFbdDiagDataImpl::getDebugResponse(const tqx_idlfile::SFBDDebugRequest& stRe
   const std::string& strDiagramName = stRequest.sdiagramname();
   stResponse.set_ngroupid(stRequest.ngroupid());
   stResponse.set_sdiagramname(strDiagramName);
-  CSharedLock objLock(*m_pModOutputMutex);
+  TSharedLock objLock(*m_pModOutputMutex);
   const auto stRange = m_objModOutputTable.get<SByDiagramName>().equal_range(strDiagramName);
   for (auto it = stRange.first; it != stRange.second; ++it) {
     const SFbdModOutput& stOutput = **it;

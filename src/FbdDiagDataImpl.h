@@ -6,10 +6,10 @@
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <string>
 #include <vector>
 
+#include "TableLock.h"
 #include "app_fbd/FbdDiagDataApi.h"
 
 namespace tqx_dbms {
@@ -33,7 +33,7 @@ struct SFbdValueOpTexts {
 // others) where a new record goes after its equals, so one group's or diagram's records are visited
 // in stored order.
 //
-// Locking: each table has its own boost::shared_mutex; the output table's also guards the values
+// Locking: each table has its own CTableMutex; the output table's also guards the values
 // held in output records, including records reached through a value key after they left the table.
 // Shared: getModuleInfoByGroup, getModProperty, the key lookups, the value getters, the debug
 // answer. Exclusive: insertAllDataByGroup (one table at a time), deleteAllDataByGroup, the value
@@ -126,16 +126,16 @@ class CFbdDiagDataImpl : public CFbdDiagDataApi {
   // One pass of insertAllDataByGroup: stores vecRecords in order under rMutex taken exclusive,
   // skipping null pointers and records whose key is stored, each with an ERROR record.
   template <class TTable, class TRecord>
-  static void insertRecords(boost::shared_mutex& rMutex, TTable& rTable,
+  static void insertRecords(CTableMutex& rMutex, TTable& rTable,
                             const std::vector<boost::shared_ptr<TRecord>>& vecRecords,
                             const char* pszVectorName, const char* pszRefusedFormat,
                             const char* pszOperation);
 
   tqx_dbms::CRdbTableMng* m_pRdbTableMng;  // set by initialize, read only afterwards
-  boost::shared_mutex* m_pModInfoMutex;
-  boost::shared_mutex* m_pModInputMutex;
-  boost::shared_mutex* m_pModOutputMutex;
-  boost::shared_mutex* m_pModPropMutex;
+  CTableMutex* m_pModInfoMutex;
+  CTableMutex* m_pModInputMutex;
+  CTableMutex* m_pModOutputMutex;
+  CTableMutex* m_pModPropMutex;
   CModInfoTable m_objModInfoTable;      // guarded by m_pModInfoMutex
   CModInputTable m_objModInputTable;    // guarded by m_pModInputMutex
   CModOutputTable m_objModOutputTable;  // guarded by m_pModOutputMutex, with the values it holds

@@ -20,8 +20,6 @@ using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
 // The records taken out of one message. Room for one record inside, so that a message of one alarm,
 // the most frequent kind, costs no allocation for the list.
 using TRecordList = boost::container::small_vector<TAlarmPtr, 1>;
-using TExclusiveLock = boost::unique_lock<boost::shared_mutex>;
-using TSharedLock = boost::shared_lock<boost::shared_mutex>;
 
 // Takes every record out of rList into owning shared pointers, in the list's order, and leaves
 // rList empty. At every moment each record has exactly one owner, the list or one pointer, also
@@ -90,7 +88,7 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 
 CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
-  m_pMutex = new boost::shared_mutex;
+  m_pMutex = new CTableMutex;
   m_nStartTimeMs = getCurrentTimeMs();
 }
 

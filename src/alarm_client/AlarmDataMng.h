@@ -7,12 +7,12 @@
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AlarmLogicState.h"
+#include "TableLock.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/AlarmClient.pb.h"
 
@@ -25,7 +25,7 @@ long long getCurrentTimeMs();
 // The alarm client's table of plain alarms: a local copy of the platform's alarm list, kept current
 // by the alarm-server messages that the application passes in, and queried by its diagrams.
 //
-// Locking: one boost::shared_mutex (m_pMutex). The queries getLastAlarm, getAlarmsAfter,
+// Locking: one CTableMutex (m_pMutex). The queries getLastAlarm, getAlarmsAfter,
 // getAlarmByUuid, isAlarmReturned, isAlarmConfirmed and isAlarmDeleted take it shared; addAlarm,
 // setAlarmFullSync, cfmAlarm, delAlarm and releaseAlarm take it exclusive, each from its first
 // table access to its end, log records included. While holding it an operation takes no other lock
@@ -179,10 +179,10 @@ class CAlarmDataMng {
   // alarm of its key id tag and alarm type.
   void markReturned(const TReturnMap& mapReturn);
 
-  int m_nSyncSeq;                 // guarded by m_pMutex; generation of the last full sync
-  boost::shared_mutex* m_pMutex;  // owned; created in the constructor
-  long long m_nStartTimeMs;       // set once in the constructor
-  TAlarmTable m_objAlarmTable;    // guarded by m_pMutex
+  int m_nSyncSeq;               // guarded by m_pMutex; generation of the last full sync
+  CTableMutex* m_pMutex;        // owned; created in the constructor
+  long long m_nStartTimeMs;     // set once in the constructor
+  TAlarmTable m_objAlarmTable;  // guarded by m_pMutex
 };
 
 }  // namespace app_fbd

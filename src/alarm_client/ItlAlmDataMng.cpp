@@ -70,7 +70,7 @@ const std::string& CItlAlmDataMng::SRawAlmToItlAlm::getItlAlmUuid() const {
 
 int CItlAlmDataMng::SRawAlmToItlAlm::getDomainId() const { return ptrItlAlm->domain_id(); }
 
-CItlAlmDataMng::CItlAlmDataMng() : m_pMutex(nullptr) { m_pMutex = new boost::shared_mutex; }
+CItlAlmDataMng::CItlAlmDataMng() : m_pMutex(nullptr) { m_pMutex = new CTableMutex; }
 
 CItlAlmDataMng::~CItlAlmDataMng() {
   delete m_pMutex;
@@ -90,7 +90,7 @@ int CItlAlmDataMng::getItlAlmByRawAlm(const SFbdAlarmInfo& stRawAlm,
     stItlAlm.ptrItlAlm.reset();
     return 1;
   }
-  boost::shared_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TSharedLock objLock(*m_pMutex);
   CItlAlmTable::const_iterator it = m_objItlAlmTable.find(stRawAlm.getUuidBase64());
   if (it == m_objItlAlmTable.end()) {
     stItlAlm.ptrItlAlm.reset();
@@ -102,7 +102,7 @@ int CItlAlmDataMng::getItlAlmByRawAlm(const SFbdAlarmInfo& stRawAlm,
 
 int CItlAlmDataMng::getItlAlmByUuid(const std::string& strItlAlmUuid,
                                     SFbdItlAlmInfo& stItlAlm) const {
-  boost::shared_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TSharedLock objLock(*m_pMutex);
   const SRawAlmToItlAlm* pFirst = findFirstEntry(strItlAlmUuid);
   if (pFirst == nullptr) {
     stItlAlm.ptrItlAlm.reset();
@@ -121,7 +121,7 @@ bool CItlAlmDataMng::isItlAlmDeleted(const SFbdItlAlmInfo& stItlAlm) const {
 }
 
 void CItlAlmDataMng::setItlAlmFullSync(int nDomainId, tqx_idlfile::SIntelliAlmAdd& objMsg) {
-  boost::unique_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TExclusiveLock objLock(*m_pMutex);
   m_objItlAlmTable.get<2>().erase(nDomainId);
   CTakenItlAlms objTaken(objMsg);
   for (int i = 0; i < objTaken.count(); ++i) {
@@ -141,7 +141,7 @@ void CItlAlmDataMng::setItlAlmFullSync(int nDomainId, tqx_idlfile::SIntelliAlmAd
 
 void CItlAlmDataMng::addItlAlm(tqx_idlfile::SIntelliAlmAdd& objMsg) {
   if (objMsg.alm_info().empty()) return;
-  boost::unique_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TExclusiveLock objLock(*m_pMutex);
   CTakenItlAlms objTaken(objMsg);
   int nPrevDomainId = -1;
   for (int i = 0; i < objTaken.count(); ++i) {
@@ -163,7 +163,7 @@ void CItlAlmDataMng::addItlAlm(tqx_idlfile::SIntelliAlmAdd& objMsg) {
 void CItlAlmDataMng::delItlAlm(tqx_idlfile::SIntelliAlmDel& objMsg) {
   const int nCount = objMsg.uuid_base64_size();
   if (nCount <= 0) return;
-  boost::unique_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TExclusiveLock objLock(*m_pMutex);
   for (int i = 0; i < nCount; ++i) {
     if (!setFirstLogicState(objMsg.uuid_base64(i), kItlAlmLogicDeleted)) {
       FBD_LOG_ERROR("delItlAlm(): 告警未找到，非预期！");
@@ -174,7 +174,7 @@ void CItlAlmDataMng::delItlAlm(tqx_idlfile::SIntelliAlmDel& objMsg) {
 void CItlAlmDataMng::breakItlAlm(tqx_idlfile::SIntelliAlmBroken& objMsg) {
   const int nCount = objMsg.uuid_base64_size();
   if (nCount <= 0) return;
-  boost::unique_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TExclusiveLock objLock(*m_pMutex);
   for (int i = 0; i < nCount; ++i) {
     if (!setFirstLogicState(objMsg.uuid_base64(i), kItlAlmLogicBroken)) {
       FBD_LOG_ERROR("breakItlAlm(): 告警未找到，非预期！");
@@ -185,7 +185,7 @@ void CItlAlmDataMng::breakItlAlm(tqx_idlfile::SIntelliAlmBroken& objMsg) {
 void CItlAlmDataMng::releaseItlAlm(tqx_idlfile::SIntelliAlmRelease& objMsg) {
   const int nCount = objMsg.uuid_base64_size();
   if (nCount <= 0) return;
-  boost::unique_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TExclusiveLock objLock(*m_pMutex);
   for (int i = 0; i < nCount; ++i) m_objItlAlmTable.get<1>().erase(objMsg.uuid_base64(i));
 }
 
@@ -210,7 +210,7 @@ bool CItlAlmDataMng::setFirstLogicState(const std::string& strItlAlmUuid, int nL
 
 bool CItlAlmDataMng::isAbsentOrInLogicState(const SFbdItlAlmInfo& stItlAlm, int nLogicState) const {
   if (!stItlAlm.isValid()) return true;
-  boost::shared_lock<boost::shared_mutex> objLock(*m_pMutex);
+  TSharedLock objLock(*m_pMutex);
   const SRawAlmToItlAlm* pFirst = findFirstEntry(stItlAlm.getUuidBase64());
   return pFirst == nullptr || pFirst->ptrItlAlm->logic_state() == nLogicState;
 }

@@ -5,9 +5,9 @@
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <string>
 
+#include "TableLock.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/IntelliAlarm.pb.h"
 
@@ -116,7 +116,7 @@ class CItlAlmDataMng {
   // nLogicState. Takes the shared lock unless the handle is null.
   bool isAbsentOrInLogicState(const SFbdItlAlmInfo& stItlAlm, int nLogicState) const;
 
-  boost::shared_mutex* m_pMutex;  // owned; created by the constructor
+  CTableMutex* m_pMutex;          // owned; created by the constructor
   CItlAlmTable m_objItlAlmTable;  // guarded by m_pMutex, as is the logic_state of its messages
 };
 
