@@ -65,12 +65,14 @@ inline std::string expectedTime(long long llStampMs) {
   return szText;
 }
 
-// What the value text of stOutput must be: validity code and text; bKnown false (code 2,
-// "unknown") for an empty value or one of a type the text does not know.
+// What the value text of stOutput must be: validity code and text, and the text of the one ERROR
+// record the rendering writes (empty: none); bKnown false (code 2, "unknown") for an empty value or
+// one of a type the text does not know.
 struct SRendering {
   bool bKnown;
   int nValid;
   std::string strText;
+  std::string strLogText;
 };
 
 inline SRendering expectedRendering(const tqx_app::app_fbd::SFbdModOutput& stOutput) {
@@ -84,10 +86,13 @@ inline SRendering expectedRendering(const tqx_app::app_fbd::SFbdModOutput& stOut
   if (const auto* pAlarm = boost::any_cast<SFbdAlarmValue>(&stOutput.objValue)) {
     std::string strText = std::to_string(pAlarm->vecAlarm.size()) + " , ";
     if (pAlarm->vecAlarm.empty()) return {true, pAlarm->nValid, strText + "null"};
-    const std::string strTime = expectedTime(pAlarm->vecAlarm.back().getTimeStamp());
-    return {true, pAlarm->nValid, strText + (strTime.empty() ? "out of range" : strTime)};
+    const long long llStampMs = pAlarm->vecAlarm.back().getTimeStamp();
+    const std::string strTime = expectedTime(llStampMs);
+    if (!strTime.empty()) return {true, pAlarm->nValid, strText + strTime};
+    return {true, pAlarm->nValid, strText + "out of range",
+            "getValueString()： 告警时间超出可显示范围，time_stamp = " + std::to_string(llStampMs)};
   }
-  return {false, 2, "unknown"};
+  return {false, 2, "unknown", "getValueString()： 未知数据类型，检查程序！"};
 }
 
 }  // namespace fbd_fuzz

@@ -151,13 +151,15 @@ std::string compareAnswer(CFbdDiagDataApi& rStore, const SModel& stModel,
     return "the earlier block is gone";
   }
   int nBlock = 1;
-  size_t nUnknown = 0;
+  std::vector<fbd_test::SExpectedRecord> vecExpectedLog;
   for (const auto& ptrOutput : stModel.vecOutputs) {
     if (ptrOutput->getDiagramName() != stRequest.sdiagramname()) continue;
     if (nBlock >= stResponse.vecblock_size()) return "too few blocks";
     const auto& stBlock = stResponse.vecblock(nBlock++);
     const fbd_fuzz::SRendering stExpected = fbd_fuzz::expectedRendering(*ptrOutput);
-    nUnknown += stExpected.bKnown ? 0 : 1;
+    if (!stExpected.strLogText.empty()) {
+      vecExpectedLog.push_back({log4cplus::ERROR_LOG_LEVEL, stExpected.strLogText});
+    }
     if (stBlock.sinstancename() != ptrOutput->stOutputKey.stModKey.strInstanceName ||
         stBlock.noutportindex() != ptrOutput->stOutputKey.nOutPortIndex ||
         stBlock.svalue() != stExpected.strText || stBlock.nvalid() != stExpected.nValid) {
@@ -167,10 +169,7 @@ std::string compareAnswer(CFbdDiagDataApi& rStore, const SModel& stModel,
     }
   }
   if (nBlock != stResponse.vecblock_size()) return "too many blocks";
-  if (rCapture.withText("getValueString()： 未知数据类型，检查程序！").size() != nUnknown) {
-    return "not one ERROR record per output without a known value";
-  }
-  return "";
+  return fbd_test::logDifference(rCapture, vecExpectedLog);
 }
 
 }  // namespace

@@ -58,20 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const std::vector<std::string> vecParts = partsOf(strKey);
   SLongKeyIdTagInfo stInfo = sentinelRecord();
   const int nResult = tqx_app::app_fbd::splitLongKeyIdTag(strKey, stInfo);
-  const std::vector<fbd_test::SCapturedRecord> vecRecords = s_objCapture.records();
 
   if (vecParts.size() < 5) {
     fbd_fuzz::check(nResult == 1, "a key of fewer than five parts was accepted");
     fbd_fuzz::check(sameRecord(stInfo, sentinelRecord()), "a refused key changed the record");
     // The text is a C string: it ends at a NUL byte of the key.
-    const std::string strExpected = "KEY=[" + std::string(strKey.c_str()) + "]格式不正确";
-    fbd_fuzz::check(vecRecords.size() == 1 && vecRecords[0].nLevel == 40000 &&
-                        vecRecords[0].strText == strExpected,
-                    "a refused key did not log its one ERROR record");
+    const std::string strLogDifference = fbd_test::logDifference(
+        s_objCapture,
+        {{log4cplus::ERROR_LOG_LEVEL, "KEY=[" + std::string(strKey.c_str()) + "]格式不正确"}});
+    fbd_fuzz::check(strLogDifference.empty(), strLogDifference);
     return 0;
   }
   fbd_fuzz::check(nResult == 0, "a key of five or more parts was refused");
-  fbd_fuzz::check(vecRecords.empty(), "an accepted key was logged");
+  const std::string strLogDifference = fbd_test::logDifference(s_objCapture, {});
+  fbd_fuzz::check(strLogDifference.empty(), "an accepted key was logged: " + strLogDifference);
   std::string strMiddle = vecParts[3];
   for (size_t i = 4; i + 1 < vecParts.size(); ++i) strMiddle += "." + vecParts[i];
   const size_t nSecondDot = strKey.find('.', strKey.find('.') + 1);

@@ -32,17 +32,10 @@ SFbdAlarmInfo alarmAt(long long llStampMs) {
   return SFbdAlarmInfo(ptrMessage);
 }
 
-struct SExpected {
-  bool bKnown;
-  int nValid;
-  std::string strText;
-  std::string strLogText;  // the one ERROR record, or empty for none
-};
-
-const char* const kUnknownLog = "getValueString()： 未知数据类型，检查程序！";
-
-SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint8_t* pData,
-               size_t nSize) {
+// A value of a kind the choices pick: a number, the input's bytes as a text, alarms at awkward time
+// stamps (null handles among them), or a value the text does not know.
+void fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint8_t* pData,
+          size_t nSize) {
   const int nValid = fbd_test::awkwardInt(rChoices);
   switch (rChoices.below(6)) {
     case 0: {
@@ -50,24 +43,22 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
       stValue.nValid = nValid;
       stValue.dValue = fbd_test::awkwardDouble(rChoices);
       stOutput.objValue = stValue;
-      return {true, nValid, fbd_fuzz::expectedNumber(stValue.dValue), ""};
+      return;
     }
     case 1: {
       SFbdStringValue stValue;
       stValue.nValid = nValid;
       stValue.strValue.assign(reinterpret_cast<const char*>(pData), nSize);
       stOutput.objValue = stValue;
-      return {true, nValid, stValue.strValue, ""};
+      return;
     }
     case 2: {
       SFbdAlarmValue stValue;
       stValue.nValid = nValid;
       const uint32_t nCount = rChoices.below(5);
-      long long llLastStamp = -1;
       for (uint32_t i = 0; i < nCount; ++i) {
         if (rChoices.chance(4)) {
           stValue.vecAlarm.emplace_back();  // a null handle: time stamp -1
-          llLastStamp = -1;
           continue;
         }
         static const long long arrStamps[] = {0,
@@ -80,27 +71,20 @@ SExpected fill(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices, const uint
                                               INT64_MIN,
                                               INT64_MAX};
         const uint32_t nPick = rChoices.below(10);
-        llLastStamp = nPick < 9 ? arrStamps[nPick] : static_cast<long long>(rChoices.bits64());
-        stValue.vecAlarm.push_back(alarmAt(llLastStamp));
+        stValue.vecAlarm.push_back(
+            alarmAt(nPick < 9 ? arrStamps[nPick] : static_cast<long long>(rChoices.bits64())));
       }
       stOutput.objValue = stValue;
-      std::string strText = std::to_string(nCount) + " , ";
-      if (nCount == 0) return {true, nValid, strText + "null", ""};
-      const std::string strTime = fbd_fuzz::expectedTime(llLastStamp);
-      if (!strTime.empty()) return {true, nValid, strText + strTime, ""};
-      return {
-          true, nValid, strText + "out of range",
-          "getValueString()： 告警时间超出可显示范围，time_stamp = " + std::to_string(llLastStamp)};
+      return;
     }
     case 3:
       stOutput.objValue = nValid;  // a type the text does not know
-      return {false, 2, "unknown", kUnknownLog};
+      return;
     case 4:
       stOutput.objValue = std::string(reinterpret_cast<const char*>(pData), nSize);
-      return {false, 2, "unknown", kUnknownLog};
+      return;
     default:
       stOutput.objValue = boost::any();
-      return {false, 2, "unknown", kUnknownLog};
   }
 }
 
@@ -117,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   s_objCapture.clear();
   fbd_test::CByteChoices objChoices(pData, nSize);
   SFbdModOutput stOutput;
-  const SExpected stExpected = fill(stOutput, objChoices, pData, nSize);
+  fill(stOutput, objChoices, pData, nSize);
+  const fbd_fuzz::SRendering stExpected = fbd_fuzz::expectedRendering(stOutput);
   int nValid = -12345;
   std::string strText = "previous";
   const bool bKnown = stOutput.getValueString(nValid, strText);
@@ -125,13 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   fbd_fuzz::check(nValid == stExpected.nValid, "validity code");
   fbd_fuzz::check(strText == stExpected.strText,
                   "text \"" + strText + "\", expected \"" + stExpected.strText + "\"");
-  const std::vector<fbd_test::SCapturedRecord> vecRecords = s_objCapture.records();
-  if (stExpected.strLogText.empty()) {
-    fbd_fuzz::check(vecRecords.empty(), "a known value was logged");
-  } else {
-    fbd_fuzz::check(vecRecords.size() == 1 && vecRecords[0].nLevel == 40000 &&
-                        vecRecords[0].strText == stExpected.strLogText,
-                    "expected one ERROR \"" + stExpected.strLogText + "\"");
+  std::vector<fbd_test::SExpectedRecord> vecExpected;
+  if (!stExpected.strLogText.empty()) {
+    vecExpected.push_back({log4cplus::ERROR_LOG_LEVEL, stExpected.strLogText});
   }
+  const std::string strLogDifference = fbd_test::logDifference(s_objCapture, vecExpected);
+  fbd_fuzz::check(strLogDifference.empty(), strLogDifference);
   return 0;
 }

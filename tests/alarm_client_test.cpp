@@ -18,6 +18,7 @@
 
 namespace {
 
+using fbd_test::logDifference;
 using fbd_test::makeItlAlm;
 using fbd_test::makeItlAlmAdd;
 using fbd_test::makeUuidMsg;
@@ -116,9 +117,9 @@ TEST(AlarmCltFactory, AfterTheLastReleaseANewEmptyInstanceAndKeptHandlesStayRead
   SFbdAlarmInfo stLast;
   EXPECT_EQ(ptrNew->getLastAlarm(stLast), 1);
   EXPECT_FALSE(stLast.isValid());
-  ASSERT_EQ(objCapture.count(), 1u);
-  EXPECT_EQ(objCapture.records()[0].nLevel, 20000);
-  EXPECT_EQ(objCapture.records()[0].strText, "getLastAlarm(): 当前没有任何告警，返回失败");
+  EXPECT_EQ(logDifference(objCapture, {{log4cplus::INFO_LOG_LEVEL,
+                                        "getLastAlarm(): 当前没有任何告警，返回失败"}}),
+            "");
   std::vector<SFbdAlarmInfo> vecAfter;
   EXPECT_EQ(ptrNew->getAlarmsAfter(SFbdAlarmInfo(), vecAfter, stLast), 0);
   EXPECT_TRUE(vecAfter.empty());
@@ -157,7 +158,7 @@ TEST(AlarmCltFacade, IgnoreAlarmMsgChangesNothing) {
   EXPECT_EQ(stLast.getUuidBase64(), "a2");
   SFbdItlAlmInfo stItlAlm;
   EXPECT_EQ(ptrClient->getItlAlmByUuid("I1", stItlAlm), 0);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 // The facade next to two tables of its own, fed the same messages: after every message each query
@@ -299,9 +300,10 @@ TEST_F(AlarmCltForwarding, RawAlarmLookupWithANullHandleLogsThroughTheTable) {
   SFbdItlAlmInfo stItlAlm;
   EXPECT_EQ(m_ptrClient->getItlAlmByRawAlm(SFbdAlarmInfo(), stItlAlm), 1);
   EXPECT_FALSE(stItlAlm.isValid());
-  EXPECT_EQ(takeLog(),
-            std::vector<std::string>{"40000 alarm_client/ItlAlmDataMng.cpp "
-                                     "getItlAlmByRawAlm(): 输入参数 stRawAlm 无效，返回失败"});
+  EXPECT_EQ(logDifference(m_objCapture, {{log4cplus::ERROR_LOG_LEVEL,
+                                          "getItlAlmByRawAlm(): 输入参数 stRawAlm 无效，返回失败",
+                                          "alarm_client/ItlAlmDataMng.cpp"}}),
+            "");
 }
 
 // Alarm and intelligent-alarm work on several threads through one instance: readers may see only

@@ -9,6 +9,7 @@
 
 namespace {
 
+using fbd_test::logDifference;
 using tqx_app::app_fbd::EnFbdAlarmStyle;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 using tqx_app::app_fbd::SFbdItlAlmInfo;
@@ -55,7 +56,7 @@ TEST(AlarmInfoTest, EmptyHandlesAnswerWithSentinelsAndOneSharedEmptyText) {
         &stItlAlm.getUuidBase64(), &stItlAlm.getContent(), &stItlAlm.getDisposalPlan()}) {
     EXPECT_EQ(pText, pEmpty);
   }
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST(AlarmInfoTest, AccessorsReadTheirOwnFields) {
@@ -222,16 +223,14 @@ TEST(AlarmInfoTest, AlarmStyleOfEveryLogicState) {
     fbd_test::CLogCapture objCapture;
     EXPECT_EQ(SFbdAlarmInfo(makeAlarm("u", stCase.nLogicState)).getAlarmStyle(), stCase.enStyle)
         << stCase.nLogicState;
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    if (stCase.enStyle != tqx_app::app_fbd::EN_FBD_ALARM_STYLE_INVALID) {
-      EXPECT_TRUE(vecRecords.empty()) << stCase.nLogicState;
-      continue;
+    std::vector<fbd_test::SExpectedRecord> vecExpected;
+    if (stCase.enStyle == tqx_app::app_fbd::EN_FBD_ALARM_STYLE_INVALID) {
+      vecExpected.push_back(
+          {log4cplus::ERROR_LOG_LEVEL,
+           "getAlarmStyle(): 非预期的logic_state = " + std::to_string(stCase.nLogicState),
+           "FbdAlarmInfo.cpp"});
     }
-    ASSERT_EQ(vecRecords.size(), 1u) << stCase.nLogicState;
-    EXPECT_EQ(vecRecords[0].nLevel, 40000);
-    EXPECT_EQ(vecRecords[0].strText,
-              "getAlarmStyle(): 非预期的logic_state = " + std::to_string(stCase.nLogicState));
-    EXPECT_EQ(vecRecords[0].strFile, "FbdAlarmInfo.cpp");
+    EXPECT_EQ(logDifference(objCapture, vecExpected), "") << stCase.nLogicState;
   }
 }
 

@@ -16,6 +16,9 @@
 namespace {
 
 namespace almapi_control = tqx_service::almapi_control;
+using fbd_test::logDifference;
+using fbd_test::SExpectedRecord;
+using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::CFbdAlarmSrcApi;
 using tqx_app::app_fbd::CFbdSysInfoApi;
 using tqx_app::app_fbd::getFbdAlarmSrcApi;
@@ -62,12 +65,6 @@ std::vector<std::string> journalLines() {
   return vecLines;
 }
 
-std::vector<std::string> texts(const std::vector<fbd_test::SCapturedRecord>& vecRecords) {
-  std::vector<std::string> vecTexts;
-  for (const fbd_test::SCapturedRecord& stRecord : vecRecords) vecTexts.push_back(stRecord.strText);
-  return vecTexts;
-}
-
 // A fresh stand-in and a held system-information interface whose record is set, as an application
 // keeps it.
 class AlarmSrcTest : public ::testing::Test {
@@ -97,7 +94,7 @@ TEST_F(AlarmSrcTest, OneServiceObjectWhileHeldSuspendedAndDestroyedAfterLastRele
   EXPECT_EQ(journalLines(),
             (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
                                       "A suspendThread(true) = true", "A ~CAlmApiForApp()"}));
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST_F(AlarmSrcTest, ServiceObjectGetsFirstAndThirdFieldUntested) {
@@ -120,7 +117,7 @@ TEST_F(AlarmSrcTest, ServiceObjectGetsFirstAndThirdFieldUntested) {
     const std::vector<std::string> vecJournal = journalLines();
     ASSERT_FALSE(vecJournal.empty());
     EXPECT_EQ(vecJournal[0], std::string("A ") + stCase.szConstructed);
-    EXPECT_EQ(objCapture.count(), 0u);
+    EXPECT_EQ(logDifference(objCapture, {}), "");
   }
 }
 
@@ -154,10 +151,9 @@ TEST_F(AlarmSrcTest, ThreadNotStartedGivesEmptyResultAndStillSuspends) {
             (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = false",
                                       "A suspendThread(true) = false", "A ~CAlmApiForApp()"}));
   const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 1u);
-  EXPECT_EQ(vecRecords[0].nLevel, 40000);
-  EXPECT_EQ(vecRecords[0].strText, kThreadFailedText);
-  EXPECT_EQ(vecRecords[0].strFile, "FbdAlarmSrcImpl.cpp");
+  ASSERT_EQ(
+      logDifference(vecRecords, {{ERROR_LOG_LEVEL, kThreadFailedText, "FbdAlarmSrcImpl.cpp"}}), "");
+  // The whole signature: the factory itself writes the record.
   EXPECT_EQ(vecRecords[0].strFunction,
             "boost::shared_ptr<tqx_app::app_fbd::CFbdAlarmSrcApi> "
             "tqx_app::app_fbd::getFbdAlarmSrcApi()");
@@ -205,7 +201,7 @@ TEST_F(AlarmSrcTest, AddAlarmPassesMessageAndAnswerThroughUnchanged) {
     vecDelivered.push_back(stDelivered.stAppAddAlm.SerializeAsString());
   }
   EXPECT_EQ(vecDelivered, vecAccepted);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST_F(AlarmSrcTest, ConcurrentCallersShareOneInstanceAndLoseNoAlarm) {
@@ -252,12 +248,15 @@ TEST(AlarmSrcFactoryRefusal, NoSystemInformationOrNoRecordBuildsNoServiceObject)
   struct SCase {
     const char* szName;
     EnSetting enSetting;
-    std::vector<std::string> vecTexts;
+    std::vector<SExpectedRecord> vecLogged;
   };
+  const SExpectedRecord stNoSysInfo{ERROR_LOG_LEVEL, kNoSysInfoText, "FbdAlarmSrcImpl.cpp"};
+  const SExpectedRecord stUnsetRecord{ERROR_LOG_LEVEL, kUnsetRecordText};
+  const SExpectedRecord stNoRunAppInfo{ERROR_LOG_LEVEL, kNoRunAppInfoText, "FbdAlarmSrcImpl.cpp"};
   const SCase arrCases[] = {
-      {"no system information", EnSetting::kNoSysInfo, {kNoSysInfoText}},
-      {"record never set", EnSetting::kRecordNeverSet, {kUnsetRecordText, kNoRunAppInfoText}},
-      {"record without name", EnSetting::kRecordWithoutName, {kUnsetRecordText, kNoRunAppInfoText}},
+      {"no system information", EnSetting::kNoSysInfo, {stNoSysInfo}},
+      {"record never set", EnSetting::kRecordNeverSet, {stUnsetRecord, stNoRunAppInfo}},
+      {"record without name", EnSetting::kRecordWithoutName, {stUnsetRecord, stNoRunAppInfo}},
   };
   for (const SCase& stCase : arrCases) {
     SCOPED_TRACE(stCase.szName);
@@ -273,10 +272,7 @@ TEST(AlarmSrcFactoryRefusal, NoSystemInformationOrNoRecordBuildsNoServiceObject)
     fbd_test::CLogCapture objCapture;
     EXPECT_FALSE(getFbdAlarmSrcApi());
     EXPECT_TRUE(almapi_control::getJournal().empty());
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    EXPECT_EQ(texts(vecRecords), stCase.vecTexts);
-    for (const fbd_test::SCapturedRecord& stRecord : vecRecords) EXPECT_EQ(stRecord.nLevel, 40000);
-    EXPECT_EQ(vecRecords.back().strFile, "FbdAlarmSrcImpl.cpp");
+    EXPECT_EQ(logDifference(objCapture, stCase.vecLogged), "");
     tqx_public::sysinfo_control::failNextCreateSysInfo(0);
   }
 

@@ -11,6 +11,7 @@
 namespace {
 
 using fbd_test::CAlarmTableTest;
+using fbd_test::logDifference;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 
 constexpr int kAlarmCount = 16;
@@ -89,7 +90,7 @@ TEST_F(CAlarmTableTest, HandlesReadStatesThatWritersChangeWithoutARace) {
 
   EXPECT_EQ(nBadStyles.load(), 0);
   EXPECT_EQ(nLostMessages.load(), 0);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
   // Once the writers are done, the states are plain again: one confirm and delete-mark settle both.
   confirm({"0"});
   deleteMark({"0"});

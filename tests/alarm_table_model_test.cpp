@@ -245,7 +245,7 @@ TEST_F(CAlarmTableModelTest, RandomMessagesLeaveTableAndModelAlike) {
       m_objTable.releaseAlarm(stMsg);
       m_objModel.release(vecUuids);
     }
-    ASSERT_EQ(static_cast<int>(m_objCapture.count()), nExpectedErrors) << "step " << nStep;
+    ASSERT_EQ(static_cast<int>(m_objCapture.records().size()), nExpectedErrors) << "step " << nStep;
     expectSameAsModel(nStep);
     if (HasFatalFailure()) return;
   }

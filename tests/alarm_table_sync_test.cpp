@@ -7,6 +7,8 @@
 namespace {
 
 using fbd_test::CAlarmTableTest;
+using fbd_test::logDifference;
+using fbd_test::SExpectedRecord;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 
 TEST_F(CAlarmTableTest, FullSyncWithAnEmptyListEmptiesOnlyItsDomain) {
@@ -16,13 +18,14 @@ TEST_F(CAlarmTableTest, FullSyncWithAnEmptyListEmptiesOnlyItsDomain) {
   EXPECT_FALSE(isStored("a5"));
   EXPECT_FALSE(isStored("b5"));
   EXPECT_TRUE(isStored("c6"));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CAlarmTableTest, RecordOfAnotherDomainIsStoredUntilItsOwnDomainSyncsWithoutIt) {
   fullSync(5, {{"a5", 0, "k", 1, 5}, {"x6", 0, "k", 1, 6}});
-  EXPECT_EQ(errorTexts(),
-            std::vector<std::string>{"setAlarmFullSync(): 告警有不同的域ID[6,5]，检查程序！"});
+  EXPECT_EQ(logDifference(m_objCapture,
+                          {tableError("setAlarmFullSync(): 告警有不同的域ID[6,5]，检查程序！")}),
+            "");
   EXPECT_TRUE(isStored("x6"));
   fullSync(5, {{"a5", 0, "k", 1, 5}});  // domain 5's sweep does not reach domain 6
   EXPECT_TRUE(isStored("x6"));
@@ -56,7 +59,7 @@ TEST_F(CAlarmTableTest, FullSyncCopiesTheStateOfAKnownUuidAndNothingElse) {
   EXPECT_EQ(stBefore.getContent(), "content of a");
   EXPECT_EQ(stBefore.getKeyIdTag(), "station.bay.dev");
   EXPECT_EQ(stBefore.getAlmType(), 1);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CAlarmTableTest, AddedAlarmStaysOnlyWhenTheNextSyncOfItsDomainCarriesIt) {
@@ -84,7 +87,7 @@ TEST_F(CAlarmTableTest, FullSyncBringingAReturnStateMarksFromTheStoredEntry) {
 TEST_F(CAlarmTableTest, SameUuidTwiceInOneSyncCopiesTheSecondStateIntoTheFirst) {
   fullSync(1, {{"a", 0}, {"a", 3}});
   EXPECT_EQ(stateOf("a"), 3);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
   SFbdAlarmInfo stLast;
   std::vector<SFbdAlarmInfo> vecAlarms;
   m_objTable.getAlarmsAfter(SFbdAlarmInfo(), vecAlarms, stLast);
@@ -103,7 +106,8 @@ TEST_F(CAlarmTableTest, SyncedAlarmsStampedUpToTheStartAreHistorical) {
 TEST_F(CAlarmTableTest, UnknownStateInAFullSyncIsStoredLoggedAndMarksNothing) {
   add({{"older", 0}});
   fullSync(1, {{"older", 0}, {"odd", 9}});
-  EXPECT_EQ(errorTexts(), std::vector<std::string>{"setAlarmFullSync(): 非预期的logic_state = 9"});
+  EXPECT_EQ(
+      logDifference(m_objCapture, {tableError("setAlarmFullSync(): 非预期的logic_state = 9")}), "");
   EXPECT_TRUE(isStored("odd"));
   EXPECT_FALSE(isReturned("older"));
 }
@@ -131,11 +135,14 @@ TEST_F(CAlarmTableTest, ConfirmAndDeleteMoveEveryStateForwardOnly) {
     deleteMark({strDel.c_str()});
     EXPECT_EQ(stateOf(strCfm), stCase.nAfterConfirm) << stCase.nState;
     EXPECT_EQ(stateOf(strDel), stCase.nAfterDelete) << stCase.nState;
-    const std::vector<std::string> vecExpected =
-        stCase.bLogged ? std::vector<std::string>{"cfmAlarm(): 非法值 logic_state = " + strState,
-                                                  "delAlarm(): 非法值，logic_state == " + strState}
-                       : std::vector<std::string>{};
-    EXPECT_EQ(errorTexts(), vecExpected) << stCase.nState;
+    const std::vector<SExpectedRecord> vecExpected =
+        stCase.bLogged
+            ? std::vector<SExpectedRecord>{tableError("cfmAlarm(): 非法值 logic_state = " +
+                                                      strState),
+                                           tableError("delAlarm(): 非法值，logic_state == " +
+                                                      strState)}
+            : std::vector<SExpectedRecord>{};
+    EXPECT_EQ(logDifference(m_objCapture, vecExpected), "") << stCase.nState;
     // Neither starts a returned marking.
     EXPECT_EQ(isReturned(strCfm), stCase.nState == 2 || stCase.nState == 3 || stCase.nState == 22 ||
                                       stCase.nState == 23)
@@ -152,25 +159,26 @@ TEST_F(CAlarmTableTest, CountMismatchIsLoggedAndEveryUuidStillConfirmed) {
   stMsg.add_key_id_tag("");
   stMsg.add_key_id_tag("");
   m_objTable.cfmAlarm(stMsg);
-  EXPECT_EQ(errorTexts(),
-            std::vector<std::string>{
-                "cfmAlarm(): uuid_base64、time_stamp、key_id_tag 数量不一致，检查程序！"});
+  const SExpectedRecord stMismatch =
+      tableError("cfmAlarm(): uuid_base64、time_stamp、key_id_tag 数量不一致，检查程序！");
+  EXPECT_EQ(logDifference(m_objCapture, {stMismatch}), "");
   EXPECT_EQ(stateOf("a"), 1);
   EXPECT_EQ(stateOf("b"), 1);
 
   tqx_idlfile::SAlmCltCfmAlm stNoUuid;
   stNoUuid.add_time_stamp(0);
   m_objTable.cfmAlarm(stNoUuid);
-  EXPECT_EQ(m_objCapture.count(), 1u);
+  EXPECT_EQ(logDifference(m_objCapture, {stMismatch}), "");
 }
 
 TEST_F(CAlarmTableTest, UnknownUuidsAreLoggedOncePerUuidAndTheOthersApplied) {
   add({{"a"}, {"b"}});
   confirm({"x", "a", "y"});
   deleteMark({"b", "z"});
-  EXPECT_EQ(errorTexts(), (std::vector<std::string>{"cfmAlarm(): 告警未找到，非预期！",
-                                                    "cfmAlarm(): 告警未找到，非预期！",
-                                                    "delAlarm(): 告警未找到，非预期！"}));
+  EXPECT_EQ(logDifference(m_objCapture, {tableError("cfmAlarm(): 告警未找到，非预期！"),
+                                         tableError("cfmAlarm(): 告警未找到，非预期！"),
+                                         tableError("delAlarm(): 告警未找到，非预期！")}),
+            "");
   EXPECT_EQ(stateOf("a"), 1);
   EXPECT_EQ(stateOf("b"), 20);
   EXPECT_TRUE(isStored("b"));  // delete-marked alarms stay until released
@@ -180,7 +188,7 @@ TEST_F(CAlarmTableTest, UnknownUuidsAreLoggedOncePerUuidAndTheOthersApplied) {
   release({});
   EXPECT_FALSE(isStored("a"));
   EXPECT_TRUE(isStored("b"));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CAlarmTableTest, ConfirmedAndDeletedQueriesOfEveryKindOfHandle) {
@@ -202,12 +210,13 @@ TEST_F(CAlarmTableTest, ConfirmedAndDeletedQueriesOfEveryKindOfHandle) {
     EXPECT_EQ(m_objTable.isAlarmConfirmed(stCase.stAlarm), stCase.bConfirmed) << stCase.pszCase;
     EXPECT_EQ(m_objTable.isAlarmDeleted(stCase.stAlarm), stCase.bDeleted) << stCase.pszCase;
   }
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 
   EXPECT_FALSE(m_objTable.isAlarmConfirmed(stored("s9")));
   EXPECT_FALSE(m_objTable.isAlarmDeleted(stored("s9")));
-  EXPECT_EQ(errorTexts(), (std::vector<std::string>{"isAlarmConfirmed(): 非预期的logic_state = 9",
-                                                    "isAlarmDeleted(): 非预期的logic_state = 9"}));
+  EXPECT_EQ(logDifference(m_objCapture, {tableError("isAlarmConfirmed(): 非预期的logic_state = 9"),
+                                         tableError("isAlarmDeleted(): 非预期的logic_state = 9")}),
+            "");
 }
 
 TEST_F(CAlarmTableTest, OldHandleAfterReleaseAndReAddAnswersConfirmedFromItsOwnMessage) {
@@ -237,7 +246,7 @@ TEST_F(CAlarmTableTest, IgnoredMessageChangesNothing) {
   m_objTable.ignoreAlarmMsg(stMsg);
   EXPECT_TRUE(isStored("a"));
   EXPECT_EQ(stMsg.uuid_base64_size(), 1);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 }  // namespace

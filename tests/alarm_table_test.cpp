@@ -1,6 +1,5 @@
 // The alarm table: start time, arrivals (order, domains, known uuids), the returned marking, and
 // the queries by arrival order and by uuid.
-#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include <boost/multi_index/hashed_index.hpp>
@@ -9,10 +8,13 @@
 #include <boost/multi_index_container.hpp>
 
 #include "support/AlarmTableFixture.h"
+#include "support/AlarmTableModel.h"
 
 namespace {
 
+using fbd_test::CAlarmTableModel;
 using fbd_test::CAlarmTableTest;
+using fbd_test::logDifference;
 using fbd_test::SAlarmRecord;
 using tqx_app::app_fbd::CAlarmDataMng;
 using tqx_app::app_fbd::SFbdAlarmInfo;
@@ -64,14 +66,16 @@ TEST_F(CAlarmTableTest, EmptyAddChangesNothingAndLogsNothing) {
   std::vector<SFbdAlarmInfo> vecAlarms;
   m_objTable.getAlarmsAfter(SFbdAlarmInfo(), vecAlarms, stLast);
   EXPECT_TRUE(vecAlarms.empty());
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CAlarmTableTest, RecordsOfMixedDomainsAreLoggedAtEachChangeAndAllStored) {
   add({{"a", 0, "k", 1, 1}, {"b", 0, "k", 1, 2}, {"c", 0, "k", 1, 2}, {"d", 0, "k", 1, 1}});
-  EXPECT_EQ(errorTexts(), (std::vector<std::string>{
-                              "addAlarm(): 同一条消息中的告警有不同的域ID[2,1]，检查程序！",
-                              "addAlarm(): 同一条消息中的告警有不同的域ID[1,2]，检查程序！"}));
+  EXPECT_EQ(
+      logDifference(m_objCapture,
+                    {tableError("addAlarm(): 同一条消息中的告警有不同的域ID[2,1]，检查程序！"),
+                     tableError("addAlarm(): 同一条消息中的告警有不同的域ID[1,2]，检查程序！")}),
+      "");
   SFbdAlarmInfo stLast;
   std::vector<SFbdAlarmInfo> vecAlarms;
   m_objTable.getAlarmsAfter(SFbdAlarmInfo(), vecAlarms, stLast);
@@ -79,22 +83,10 @@ TEST_F(CAlarmTableTest, RecordsOfMixedDomainsAreLoggedAtEachChangeAndAllStored) 
   EXPECT_EQ(stored("b").getDomainId(), 2);
 }
 
-std::string textOf(const tqx_idlfile::SAlmInfoToAlmClt& objAlm) {
-  std::string strText;
-  google::protobuf::TextFormat::PrintToString(objAlm, &strText);
-  return strText;
-}
-
-std::string refusalText(const tqx_idlfile::SAlmInfoToAlmClt& objStored,
-                        const tqx_idlfile::SAlmInfoToAlmClt& objRefused) {
-  return "addAlarm(): 插入失败，非预期！原有告警信息：\n" + textOf(objStored) +
-         "\n插入失败的新告警信息：\n" + textOf(objRefused);
-}
-
 TEST_F(CAlarmTableTest, KnownUuidIsRefusedWithBothTextsAndTheStoredAlarmStays) {
   add({{"x", 1}});
   const SFbdAlarmInfo stBefore = stored("x");
-  const std::string strStoredText = textOf(*stBefore.ptrAlm);
+  const std::string strStoredText = stBefore.ptrAlm->SerializeAsString();
 
   // A later message, then a second record of one message.
   tqx_idlfile::SAlmCltAddAlm stLater = makeAddMsg({{"x", 2}});
@@ -109,10 +101,13 @@ TEST_F(CAlarmTableTest, KnownUuidIsRefusedWithBothTextsAndTheStoredAlarmStays) {
   m_objTable.addAlarm(stTwice);
   EXPECT_EQ(stTwice.alm_info_size(), 0);
 
-  EXPECT_EQ(errorTexts(), (std::vector<std::string>{refusalText(*stBefore.ptrAlm, objLaterRecord),
-                                                    refusalText(objFirstY, objSecondY)}));
+  EXPECT_EQ(
+      logDifference(m_objCapture,
+                    {tableError(CAlarmTableModel::addRefusalText(*stBefore.ptrAlm, objLaterRecord)),
+                     tableError(CAlarmTableModel::addRefusalText(objFirstY, objSecondY))}),
+      "");
   EXPECT_EQ(stored("x").ptrAlm, stBefore.ptrAlm);
-  EXPECT_EQ(textOf(*stored("x").ptrAlm), strStoredText);
+  EXPECT_EQ(stored("x").ptrAlm->SerializeAsString(), strStoredText);
   EXPECT_EQ(stateOf("y"), 0);
   EXPECT_FALSE(isReturned("x"));
   EXPECT_FALSE(isReturned("y"));
@@ -121,19 +116,28 @@ TEST_F(CAlarmTableTest, KnownUuidIsRefusedWithBothTextsAndTheStoredAlarmStays) {
 TEST_F(CAlarmTableTest, RefusedRecordMarksByTheStoredStateNotItsOwn) {
   add({{"old0", 0, "k0"}, {"stored0", 0, "k0"}, {"stored2", 2, "k2"}});
   m_objCapture.clear();
+  const SFbdAlarmInfo stStored0 = stored("stored0");
+  const SFbdAlarmInfo stStored2 = stored("stored2");
 
   // A return-state record over a stored state 0 marks nothing.
+  const tqx_idlfile::SAlmCltAddAlm stOver0 = makeAddMsg({{"stored0", 2, "k0"}});
   add({{"stored0", 2, "k0"}});
   EXPECT_FALSE(isReturned("old0"));
   EXPECT_FALSE(isReturned("stored0"));
 
   // A state-0 record over a stored state 2 takes the place of the new return-state alarm before
   // it: the marking starts at the stored entry, older than the new one.
+  const tqx_idlfile::SAlmCltAddAlm stOver2 = makeAddMsg({{"new2", 2, "k2"}, {"stored2", 0, "k2"}});
   add({{"new2", 2, "k2"}, {"stored2", 0, "k2"}});
   EXPECT_FALSE(isReturned("new2"));
   EXPECT_TRUE(isReturned("stored2"));
   EXPECT_EQ(stateOf("stored2"), 2);
-  EXPECT_EQ(m_objCapture.count(), 2u);  // the two refusals
+  EXPECT_EQ(
+      logDifference(
+          m_objCapture,
+          {tableError(CAlarmTableModel::addRefusalText(*stStored0.ptrAlm, stOver0.alm_info(0))),
+           tableError(CAlarmTableModel::addRefusalText(*stStored2.ptrAlm, stOver2.alm_info(1)))}),
+      "");
 }
 
 TEST_F(CAlarmTableTest, ReturnStateMarksItselfAndOlderAlarmsOfItsKeyAndTypeOnly) {
@@ -150,15 +154,20 @@ TEST_F(CAlarmTableTest, ReturnStateMarksItselfAndOlderAlarmsOfItsKeyAndTypeOnly)
   EXPECT_TRUE(isReturned("E"));
   EXPECT_TRUE(isReturned("F"));
   EXPECT_FALSE(isReturned("other-type"));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CAlarmTableTest, LastReturnRecordOfAKeyAndTypeDecidesWhereMarkingStarts) {
   add({{"F", 2}});  // stored before E
   add({{"older", 0}});
   m_objCapture.clear();
+  const SFbdAlarmInfo stF = stored("F");
+  const tqx_idlfile::SAlmCltAddAlm stMsg = makeAddMsg({{"E", 2}, {"F", 2}});
   add({{"E", 2}, {"F", 2}});  // E new, F refused: marking starts at F's stored entry
-  EXPECT_EQ(m_objCapture.count(), 1u);
+  EXPECT_EQ(
+      logDifference(m_objCapture,
+                    {tableError(CAlarmTableModel::addRefusalText(*stF.ptrAlm, stMsg.alm_info(1)))}),
+      "");
   EXPECT_FALSE(isReturned("E"));
   EXPECT_FALSE(isReturned("older"));
   EXPECT_TRUE(isReturned("F"));
@@ -167,7 +176,7 @@ TEST_F(CAlarmTableTest, LastReturnRecordOfAKeyAndTypeDecidesWhereMarkingStarts) 
 TEST_F(CAlarmTableTest, UnknownLogicStateIsStoredLoggedAndMarksNothing) {
   add({{"before", 0}});
   add({{"odd", 7}});
-  EXPECT_EQ(errorTexts(), std::vector<std::string>{"addAlarm(): 非预期的logic_state = 7"});
+  EXPECT_EQ(logDifference(m_objCapture, {tableError("addAlarm(): 非预期的logic_state = 7")}), "");
   EXPECT_TRUE(isStored("odd"));
   EXPECT_FALSE(isReturned("before"));
   EXPECT_FALSE(isReturned("odd"));
@@ -181,10 +190,9 @@ TEST_F(CAlarmTableTest, LastAlarmOfAnEmptyTableIsNullWithOneInfoRecord) {
   CAlarmDataMng objEmpty;
   EXPECT_EQ(objEmpty.getLastAlarm(stAlarm), 1);
   EXPECT_FALSE(stAlarm.isValid());
-  const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 1u);
-  EXPECT_EQ(vecRecords[0].nLevel, 20000);
-  EXPECT_EQ(vecRecords[0].strText, "getLastAlarm(): 当前没有任何告警，返回失败");
+  EXPECT_EQ(logDifference(objCapture, {{log4cplus::INFO_LOG_LEVEL,
+                                        "getLastAlarm(): 当前没有任何告警，返回失败"}}),
+            "");
 
   add({{"b"}});
   EXPECT_EQ(m_objTable.getLastAlarm(stAlarm), 0);
@@ -261,7 +269,7 @@ TEST_F(CAlarmTableTest, LookupByUuidAndReturnedQueryOfUnknownAlarms) {
   release({"a"});
   EXPECT_FALSE(m_objTable.isAlarmReturned(stA));
   EXPECT_EQ(stA.getContent(), "content of a");  // the handle keeps the released message
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "idl_files/AlarmClient.pb.h"
-#include "support/LogAssert.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -142,9 +142,11 @@ TEST_F(AlarmTimeText, StampsOutsideTheCalendarGiveAFixedTextAndAnError) {
     EXPECT_TRUE(stResult.bKnown);
     EXPECT_EQ(stResult.nValid, 5);
     EXPECT_EQ(stResult.strText, "2 , out of range");
-    EXPECT_TRUE(fbd_test::isSingleError(
-        objCapture,
-        "getValueString()： 告警时间超出可显示范围，time_stamp = " + std::to_string(nTimeStamp)));
+    EXPECT_EQ(fbd_test::logDifference(objCapture,
+                                      {{log4cplus::ERROR_LOG_LEVEL,
+                                        "getValueString()： 告警时间超出可显示范围，time_stamp = " +
+                                            std::to_string(nTimeStamp)}}),
+              "");
   }
 }
 

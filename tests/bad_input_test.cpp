@@ -11,11 +11,14 @@
 
 #include "app_fbd/FbdAlarmCltApi.h"
 #include "app_fbd/FbdPointSubApi.h"
+#include "support/AlarmTableModel.h"
 #include "support/LogCapture.h"
 #include "support/RunningApp.h"
 
 namespace {
 
+using fbd_test::logDifference;
+using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::SLongKeyIdTagInfo;
 
 const std::string kHuge(1 << 20, 'x');  // 1 MiB
@@ -52,14 +55,10 @@ TEST(BadInputSplitter, HugeAndNulKeys) {
       EXPECT_EQ(stInfo.strMiddlePart, stCase.strMiddle);
       EXPECT_EQ(stInfo.strLastPart, stCase.strLast);
       EXPECT_EQ(stInfo.strLongKeyIdTag, stCase.strKey);
-      EXPECT_EQ(objCapture.count(), 0u);
+      EXPECT_EQ(logDifference(objCapture, {}), "");
     } else {
       EXPECT_EQ(stInfo.strThirdPart, "untouched");
-      const auto vecRecords = objCapture.records();
-      ASSERT_EQ(vecRecords.size(), 1u);
-      EXPECT_EQ(vecRecords[0].nLevel, 40000);
-      EXPECT_TRUE(vecRecords[0].strText == stCase.strLogText)
-          << vecRecords[0].strText.size() << " bytes logged";
+      EXPECT_EQ(logDifference(objCapture, {{ERROR_LOG_LEVEL, stCase.strLogText}}), "");
     }
   }
 }
@@ -114,7 +113,7 @@ TEST_F(BadInputPointSub, OddNamesAreDistinctPointsAndExtremeValuesComeBackExactl
   double dValue = 1.0;
   int nStatus = 1;
   EXPECT_EQ(m_ptrPointSub->getPntValAndSta("a", dValue, nStatus), 1);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
   for (const SPoint& stPoint : arrPoints) {
     m_ptrPointSub->unsubscribePnt(stPoint.strFirst, stPoint.strSecond, stPoint.strThird);
   }
@@ -128,10 +127,9 @@ TEST_F(BadInputPointSub, GrosslyMismatchedBatchStoresNothing) {
   fbd_test::CLogCapture objCapture;
   const std::vector<std::string> vecKeys(100000, "st.d.p");
   EXPECT_EQ(m_ptrPointSub->batchSetPntValAndSta(vecKeys, {1.0}, {}), 1);
-  const auto vecRecords = objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 1u);
-  EXPECT_EQ(vecRecords[0].nLevel, 40000);
-  EXPECT_EQ(vecRecords[0].strText, "批量设置中Key=[100000],Value=[1],Status=[0]个数不匹配");
+  EXPECT_EQ(logDifference(objCapture, {{ERROR_LOG_LEVEL,
+                                        "批量设置中Key=[100000],Value=[1],Status=[0]个数不匹配"}}),
+            "");
   double dValue = 0.0;
   int nStatus = -1;
   ASSERT_EQ(m_ptrPointSub->getPntValAndSta("st.d.p", dValue, nStatus), 0);
@@ -156,22 +154,23 @@ TEST(BadInputAlarmClient, NulUuidAndHugeContentAreKeptWholeAndLoggedWhole) {
   };
   tqx_idlfile::SAlmCltAddAlm stFirst = makeAdd();
   ptrClient->addAlarm(stFirst);
+  tqx_app::app_fbd::SFbdAlarmInfo stStored;
+  ASSERT_EQ(ptrClient->getAlarmByUuid(kWithNul, stStored), 0);
+  EXPECT_EQ(stStored.getContent().size(), kHuge.size());
+  EXPECT_EQ(stStored.getTimeStamp(), std::numeric_limits<long long>::min());
   tqx_app::app_fbd::SFbdAlarmInfo stFound;
-  ASSERT_EQ(ptrClient->getAlarmByUuid(kWithNul, stFound), 0);
-  EXPECT_EQ(stFound.getContent().size(), kHuge.size());
-  EXPECT_EQ(stFound.getTimeStamp(), std::numeric_limits<long long>::min());
   EXPECT_EQ(ptrClient->getAlarmByUuid("a", stFound), 1);
 
   fbd_test::CLogCapture objCapture;
   tqx_idlfile::SAlmCltAddAlm stRepeat = makeAdd();
+  const tqx_idlfile::SAlmInfoToAlmClt stRepeatRecord = stRepeat.alm_info(0);
   ptrClient->addAlarm(stRepeat);
   EXPECT_EQ(stRepeat.alm_info_size(), 0);
-  const auto vecRecords = objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 1u);
-  EXPECT_EQ(vecRecords[0].nLevel, 40000);
-  EXPECT_EQ(vecRecords[0].strText.rfind("addAlarm(): 插入失败，非预期！原有告警信息：\n", 0), 0u);
-  EXPECT_GT(vecRecords[0].strText.size(), 2 * kHuge.size());
-  EXPECT_NE(vecRecords[0].strText.find("uuid_base64: \"a\\000b\""), std::string::npos);
+  const std::string strText =
+      fbd_test::CAlarmTableModel::addRefusalText(*stStored.ptrAlm, stRepeatRecord);
+  EXPECT_GT(strText.size(), 2 * kHuge.size());
+  EXPECT_NE(strText.find("uuid_base64: \"a\\000b\""), std::string::npos);
+  EXPECT_EQ(logDifference(objCapture, {{ERROR_LOG_LEVEL, strText}}), "");
 }
 
 }  // namespace

@@ -18,25 +18,13 @@ namespace {
 namespace rdb_control = tqx_dbms::rdb_control;
 using namespace tqx_app::app_fbd;
 using fbd_test::CDiagStoreTest;
-using fbd_test::SCapturedRecord;
-
-constexpr int kError = 40000;
-constexpr int kWarn = 30000;
-constexpr int kInfo = 20000;
-
-// Level and text of log records, in order.
-using Logged = std::vector<std::pair<int, std::string>>;
+using fbd_test::logDifference;
+using fbd_test::SExpectedRecord;
+using log4cplus::ERROR_LOG_LEVEL;
+using log4cplus::INFO_LOG_LEVEL;
+using log4cplus::WARN_LOG_LEVEL;
 
 const char* const kSysInfoText = "initialize(): 系统信息非预期，检查程序！";
-
-// The level and text of every captured record, in order.
-Logged levelsAndTexts(const fbd_test::CLogCapture& objCapture) {
-  Logged vecResult;
-  for (const SCapturedRecord& stRecord : objCapture.records()) {
-    vecResult.emplace_back(stRecord.nLevel, stRecord.strText);
-  }
-  return vecResult;
-}
 
 std::vector<std::string> instancesOf(const std::vector<SFbdModInfo>& vecModInfo) {
   std::vector<std::string> vecNames;
@@ -74,14 +62,16 @@ int storedRecordsOf(CFbdDiagDataApi& rStore, const std::string& strDiagram, int 
 TEST(DiagStoreFactory, RefusesToStartWithoutHeldSystemInformationOrApplicationName) {
   fbd_test::CLogCapture objCapture;
   EXPECT_FALSE(getFbdDiagDataApi());
-  ASSERT_EQ(objCapture.withText(kSysInfoText).size(), 1u);
-  EXPECT_EQ(objCapture.withText(kSysInfoText)[0].nLevel, kError);
-  EXPECT_EQ(objCapture.withText(kSysInfoText)[0].strFile, "FbdDiagDataImpl.cpp");
+  // The store reads the record, which was never set, and refuses.
+  const std::vector<SExpectedRecord> vecRefusal = {
+      {ERROR_LOG_LEVEL, "getCurrentRunAppInfo(): 尚未设置，检查程序！", "FbdSysInfoImpl.cpp"},
+      {ERROR_LOG_LEVEL, kSysInfoText, "FbdDiagDataImpl.cpp"}};
+  EXPECT_EQ(logDifference(objCapture, vecRefusal), "");
 
   objCapture.clear();
   boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo = getFbdSysInfoApi();
   EXPECT_FALSE(getFbdDiagDataApi());
-  EXPECT_EQ(objCapture.withText(kSysInfoText).size(), 1u);
+  EXPECT_EQ(logDifference(objCapture, vecRefusal), "");
 
   tqx_public::SRunAppInfo stRunAppInfo;
   stRunAppInfo.strAppName = "named_app";
@@ -90,7 +80,7 @@ TEST(DiagStoreFactory, RefusesToStartWithoutHeldSystemInformationOrApplicationNa
   boost::shared_ptr<CFbdDiagDataApi> ptrStore = getFbdDiagDataApi();
   EXPECT_TRUE(ptrStore);
   EXPECT_EQ(getFbdDiagDataApi().get(), ptrStore.get());
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST(DiagStoreFactory, SecondStartUpOfOneStoreCreatesNothingAndSucceeds) {
@@ -103,7 +93,7 @@ TEST(DiagStoreFactory, SecondStartUpOfOneStoreCreatesNothingAndSucceeds) {
   ptrSysInfo.reset();  // a second run needs no system information any more
   fbd_test::CLogCapture objCapture;
   EXPECT_EQ(objStore.initialize(), 0);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST_F(CDiagStoreTest, ReleasedStoreIsReplacedByANewEmptyOne) {
@@ -129,10 +119,11 @@ TEST_F(CDiagStoreTest, InsertionLogsTheGroupWithoutReadingPastFullTextFields) {
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(stGroupInfo, SFbdGroupData()), 0);
   const std::string strHead =
       "insertAllDataByGroup(): 开始插入组 Id=[12], BusinessType=[3], Name=[";
-  EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{{kInfo, strHead + "], Desc=[泵站]"},
-                    {kInfo,
-                     strHead + std::string(64, 'N') + "], Desc=[" + std::string(128, 'D') + "]"}}));
+  EXPECT_EQ(
+      logDifference(m_objCapture, {{INFO_LOG_LEVEL, strHead + "], Desc=[泵站]"},
+                                   {INFO_LOG_LEVEL, strHead + std::string(64, 'N') + "], Desc=[" +
+                                                        std::string(128, 'D') + "]"}}),
+      "");
 }
 
 TEST_F(CDiagStoreTest, InsertingTheSameGroupTwiceRefusesEveryRecordAndKeepsTheFirst) {
@@ -143,13 +134,15 @@ TEST_F(CDiagStoreTest, InsertingTheSameGroupTwiceRefusesEveryRecordAndKeepsTheFi
 
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(fbd_test::groupInfo(1, "g"), stAgain), 0);
   EXPECT_EQ(
-      levelsAndTexts(m_objCapture),
-      (Logged{{kInfo,
-               "insertAllDataByGroup(): 开始插入组 Id=[1], BusinessType=[-1], Name=[g], Desc=[]"},
-              {kError, "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]"},
-              {kError, "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[d.m.1]"},
-              {kError, "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[d.m.1]"},
-              {kError, "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[d.m.p]"}}));
+      logDifference(
+          m_objCapture,
+          {{INFO_LOG_LEVEL,
+            "insertAllDataByGroup(): 开始插入组 Id=[1], BusinessType=[-1], Name=[g], Desc=[]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): 向 m_objModInputTable 插入失败 Key=[d.m.1]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[d.m.1]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): 向 m_objModPropTable 插入失败 Key=[d.m.p]"}}),
+      "");
   std::string strValue;
   EXPECT_EQ(m_ptrStore->getModProperty(fbd_test::propKey("d", "m", "p"), strValue), 0);
   EXPECT_EQ(strValue, "v");
@@ -172,18 +165,15 @@ TEST_F(CDiagStoreTest, DuplicateWithinOneVectorAndARefusedModuleInfoStopNothingE
   const std::vector<boost::shared_ptr<SFbdModOutput>> vecOutputsBefore = stData.vecModOutput;
 
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(fbd_test::groupInfo(2, "g"), stData), 0);
-  const Logged vecLogged = levelsAndTexts(m_objCapture);
-  ASSERT_EQ(vecLogged.size(), 3u);
   EXPECT_EQ(
-      vecLogged[1],
-      std::make_pair(
-          kError,
-          std::string("insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]")));
-  EXPECT_EQ(
-      vecLogged[2],
-      std::make_pair(
-          kError,
-          std::string("insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[e.m.1]")));
+      logDifference(
+          m_objCapture,
+          {{INFO_LOG_LEVEL,
+            "insertAllDataByGroup(): 开始插入组 Id=[2], BusinessType=[-1], Name=[g], Desc=[]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): 向 m_objModInfoTable 插入失败 mod_key=[d.m]"},
+           {ERROR_LOG_LEVEL,
+            "insertAllDataByGroup(): 向 m_objModOutputTable 插入失败 Key=[e.m.1]"}}),
+      "");
   EXPECT_EQ(stData.vecModOutput, vecOutputsBefore);  // the caller's vectors are left alone
 
   SFbdValueKey stValueKey;
@@ -204,13 +194,16 @@ TEST_F(CDiagStoreTest, NullPointersAreSkippedWithTheirVectorAndPositionAndTheRes
   stData.vecModOutput.insert(stData.vecModOutput.begin(), nullptr);
   stData.vecModProperty.push_back(nullptr);
   EXPECT_EQ(m_ptrStore->insertAllDataByGroup(fbd_test::groupInfo(1, "g"), stData), 0);
-  const Logged vecLogged = levelsAndTexts(m_objCapture);
-  const Logged vecAfterInfo(vecLogged.begin() + 1, vecLogged.end());
-  EXPECT_EQ(vecAfterInfo,
-            (Logged{{kError, "insertAllDataByGroup(): vecModInfo[0] 为空指针，已跳过"},
-                    {kError, "insertAllDataByGroup(): vecModInput[1] 为空指针，已跳过"},
-                    {kError, "insertAllDataByGroup(): vecModOutput[0] 为空指针，已跳过"},
-                    {kError, "insertAllDataByGroup(): vecModProperty[1] 为空指针，已跳过"}}));
+  EXPECT_EQ(
+      logDifference(
+          m_objCapture,
+          {{INFO_LOG_LEVEL,
+            "insertAllDataByGroup(): 开始插入组 Id=[1], BusinessType=[-1], Name=[g], Desc=[]"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): vecModInfo[0] 为空指针，已跳过"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): vecModInput[1] 为空指针，已跳过"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): vecModOutput[0] 为空指针，已跳过"},
+           {ERROR_LOG_LEVEL, "insertAllDataByGroup(): vecModProperty[1] 为空指针，已跳过"}}),
+      "");
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "d", 1), 4);
 }
 
@@ -234,7 +227,7 @@ TEST_F(CDiagStoreTest, ModuleInfosOfAGroupComeBackAsCopiesInStoredOrderAcrossIns
   std::vector<SFbdModInfo> vecAgain;
   m_ptrStore->getModuleInfoByGroup(5, vecAgain);
   EXPECT_EQ(instancesOf(vecAgain), (std::vector<std::string>{"z", "y", "x"}));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(CDiagStoreTest, GroupWithoutModuleInfosGivesAnEmptyVectorAndAWarning) {
@@ -242,10 +235,11 @@ TEST_F(CDiagStoreTest, GroupWithoutModuleInfosGivesAnEmptyVectorAndAWarning) {
   std::vector<SFbdModInfo> vecModInfo(2);
   EXPECT_EQ(m_ptrStore->getModuleInfoByGroup(4, vecModInfo), 0);
   EXPECT_TRUE(vecModInfo.empty());
-  EXPECT_EQ(
-      levelsAndTexts(m_objCapture),
-      (Logged{{kWarn,
-               "getModuleInfoByGroup(): m_objModInfoTable 中未找到记录 GroupId=[4]，返回成功"}}));
+  EXPECT_EQ(logDifference(
+                m_objCapture,
+                {{WARN_LOG_LEVEL,
+                  "getModuleInfoByGroup(): m_objModInfoTable 中未找到记录 GroupId=[4]，返回成功"}}),
+            "");
 }
 
 // ---- deletion ----
@@ -255,11 +249,12 @@ TEST_F(CDiagStoreTest, DeletingAGroupWithoutModuleInfosRemovesNothing) {
   stData.vecModInfo.clear();  // the records of "d" came with group 1, but no module info names it
   insertGroup(1, stData);
   EXPECT_EQ(m_ptrStore->deleteAllDataByGroup(1), 0);
-  EXPECT_EQ(
-      levelsAndTexts(m_objCapture),
-      (Logged{{kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"},
-              {kWarn,
-               "deleteAllDataByGroup(): m_objModInfoTable 中未找到记录 GroupId=[1]，返回成功"}}));
+  EXPECT_EQ(logDifference(
+                m_objCapture,
+                {{INFO_LOG_LEVEL, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"},
+                 {WARN_LOG_LEVEL,
+                  "deleteAllDataByGroup(): m_objModInfoTable 中未找到记录 GroupId=[1]，返回成功"}}),
+            "");
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "d", 1), 3);
 }
 
@@ -278,8 +273,9 @@ TEST_F(CDiagStoreTest, DeletionGoesByTheDiagramNamesOfTheGroupsModuleInfos) {
   insertGroup(3, oneModuleGroup(3, "elsewhere"));
 
   EXPECT_EQ(m_ptrStore->deleteAllDataByGroup(1), 0);
-  EXPECT_EQ(levelsAndTexts(m_objCapture),
-            (Logged{{kInfo, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"}}));
+  EXPECT_EQ(logDifference(m_objCapture,
+                          {{INFO_LOG_LEVEL, "deleteAllDataByGroup(): 开始删除组 GrpId=[1]"}}),
+            "");
   m_objCapture.clear();
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "shared", 1), 0);
   SFbdValueKey stValueKey;
@@ -291,11 +287,10 @@ TEST_F(CDiagStoreTest, DeletionGoesByTheDiagramNamesOfTheGroupsModuleInfos) {
   // The input of "loose" stays, though its wired output is gone.
   m_objCapture.clear();
   EXPECT_EQ(m_ptrStore->getValKeyByModInput(fbd_test::inputKey("loose", "m", 1), stValueKey), 1);
-  EXPECT_EQ(
-      m_objCapture
-          .withText("getValKeyByModInput(): m_objModOutputTable 中未找到记录 Key=[shared.m.1]")
-          .size(),
-      1u);
+  EXPECT_EQ(logDifference(m_objCapture, {{ERROR_LOG_LEVEL,
+                                          "getValKeyByModInput(): m_objModOutputTable "
+                                          "中未找到记录 Key=[shared.m.1]"}}),
+            "");
   EXPECT_EQ(storedRecordsOf(*m_ptrStore, "elsewhere", 3), 4);
 }
 
@@ -321,11 +316,9 @@ TEST_P(DiagPropertyTest, LooksThePropertyUpByItsKey) {
   std::string strValue = "left over";
   EXPECT_EQ(m_ptrStore->getModProperty(stCase.stKey, strValue), stCase.nResult);
   EXPECT_EQ(strValue, stCase.strValue);
-  if (stCase.strLogged.empty()) {
-    EXPECT_EQ(m_objCapture.count(), 0u);
-  } else {
-    EXPECT_EQ(levelsAndTexts(m_objCapture), (Logged{{kError, stCase.strLogged}}));
-  }
+  std::vector<SExpectedRecord> vecExpected;
+  if (!stCase.strLogged.empty()) vecExpected.push_back({ERROR_LOG_LEVEL, stCase.strLogged});
+  EXPECT_EQ(logDifference(m_objCapture, vecExpected), "");
 }
 
 const std::string kInvalidPropertyText = "getModProperty(): 无效的输入 stPropertyKey，返回失败！";
@@ -351,8 +344,8 @@ struct SGroupListCase {
   const char* pszName;
   std::function<void()> fnPrepare;  // runs after the table was created with groups 7 and 3
   int nResult;
-  std::vector<int32_t> vecIds;  // the vector afterwards; it held one group 99 before
-  std::vector<std::string> vecLogged;
+  std::vector<int32_t> vecIds;         // the vector afterwards; it held one group 99 before
+  std::vector<std::string> vecLogged;  // the ERROR records, in order
 };
 
 // Test names show the case name, not the record's bytes.
@@ -376,12 +369,10 @@ TEST_P(DiagGroupListTest, ReadsTheWholeGroupTable) {
   std::vector<int32_t> vecIds;
   for (const SFbdGroupInfo& stGroup : vecGroups) vecIds.push_back(stGroup.Id);
   EXPECT_EQ(vecIds, stCase.vecIds);
-  std::vector<std::string> vecLogged;
-  for (const SCapturedRecord& stRecord : m_objCapture.records()) {
-    EXPECT_EQ(stRecord.nLevel, kError);
-    vecLogged.push_back(stRecord.strText);
-  }
-  EXPECT_EQ(vecLogged, stCase.vecLogged);
+  std::vector<SExpectedRecord> vecExpected;
+  for (const std::string& strText : stCase.vecLogged)
+    vecExpected.push_back({ERROR_LOG_LEVEL, strText});
+  EXPECT_EQ(logDifference(m_objCapture, vecExpected), "");
   EXPECT_FALSE(rdb_control::isTableLocked(fbd_test::kDiagAppName, kGroupTable));
 }
 

@@ -12,9 +12,15 @@
 namespace {
 
 using namespace tqx_app::app_fbd;
-using fbd_test::SCapturedRecord;
+using fbd_test::logDifference;
+using fbd_test::SExpectedRecord;
 
-constexpr int kError = 40000;
+// An ERROR record with strText, written by the operation whose name the text starts with, not by a
+// helper behind it.
+SExpectedRecord operationError(const std::string& strText) {
+  return {log4cplus::ERROR_LOG_LEVEL, strText, "",
+          "::" + strText.substr(0, strText.find('(')) + "("};
+}
 
 // Diagram "d": module "src" with outputs 1 and 2, module "dst" whose input 1 is wired to src.1 and
 // whose input 2 was left unwired (a default source key).
@@ -37,19 +43,6 @@ class DiagValueTest : public fbd_test::CDiagStoreTest {
     SFbdValueKey stKey;
     EXPECT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "src", nPort), stKey), 0);
     return stKey;
-  }
-
-  // The one record logged since the last clear, which must be an ERROR with strText.
-  void expectOneError(const std::string& strText) {
-    const std::vector<SCapturedRecord> vecRecords = m_objCapture.records();
-    ASSERT_EQ(vecRecords.size(), 1u) << strText;
-    EXPECT_EQ(vecRecords[0].nLevel, kError);
-    EXPECT_EQ(vecRecords[0].strText, strText);
-    // The record names the operation whose text it carries, not a helper behind it.
-    const std::string strOperation = strText.substr(0, strText.find('('));
-    EXPECT_NE(vecRecords[0].strFunction.find("::" + strOperation + "("), std::string::npos)
-        << vecRecords[0].strFunction;
-    m_objCapture.clear();
   }
 
   boost::shared_ptr<SFbdModOutput> m_ptrOut1;
@@ -90,7 +83,7 @@ TEST_F(DiagValueTest, OutputKeyIsWritableAndSharesTheStoredRecord) {
   EXPECT_TRUE(stKey.bWritable);
   EXPECT_EQ(stKey.ptrModOutput, m_ptrOut1);
   EXPECT_EQ(stKey.toString(), "d.src.1");
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(DiagValueTest, InputKeyReadsTheWiredOutputAndRefusesEverySetter) {
@@ -105,11 +98,14 @@ TEST_F(DiagValueTest, InputKeyReadsTheWiredOutputAndRefusesEverySetter) {
   EXPECT_EQ(stRead.dValue, 4.5);
 
   EXPECT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, 9.0)), 1);
-  expectOneError("setNumericValByKey(): 非可写 Key");
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(), {operationError("setNumericValByKey(): 非可写 Key")}), "");
   EXPECT_EQ(m_ptrStore->setStringValByKey(stKey, text(1, "x")), 1);
-  expectOneError("setStringValByKey(): 非可写 Key");
+  EXPECT_EQ(logDifference(m_objCapture.take(), {operationError("setStringValByKey(): 非可写 Key")}),
+            "");
   EXPECT_EQ(m_ptrStore->setAlarmValByKey(stKey, alarms(1, 1)), 1);
-  expectOneError("setAlarmValByKey(): 非可写 Key");
+  EXPECT_EQ(logDifference(m_objCapture.take(), {operationError("setAlarmValByKey(): 非可写 Key")}),
+            "");
   ASSERT_EQ(m_ptrStore->getNumericValByKey(stKey, stRead), 0);
   EXPECT_EQ(stRead.dValue, 4.5);
 }
@@ -135,7 +131,7 @@ TEST_P(DiagKeyFailureTest, EmptiesTheKeyAndLogs) {
     EXPECT_EQ(stCase.fnLookUp(*m_ptrStore, stKey), 1);
     EXPECT_FALSE(stKey.ptrModOutput);
     EXPECT_EQ(stKey.bWritable, bFlag);
-    expectOneError(stCase.strLogged);
+    EXPECT_EQ(logDifference(m_objCapture.take(), {operationError(stCase.strLogged)}), "");
   }
 }
 
@@ -197,7 +193,7 @@ class DiagInvalidValueKeyTest : public DiagValueTest,
 
 TEST_P(DiagInvalidValueKeyTest, IsRefusedWithItsRecord) {
   EXPECT_EQ(GetParam().fnCall(*m_ptrStore, SFbdValueKey()), 1);
-  expectOneError(GetParam().strLogged);
+  EXPECT_EQ(logDifference(m_objCapture.take(), {operationError(GetParam().strLogged)}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +249,10 @@ TEST_F(DiagValueTest, OutputWithoutValueReadsAsTypeVoid) {
   EXPECT_EQ(m_ptrStore->getNumericValByKey(outputValueKey(1), stValue), 1);
   EXPECT_EQ(stValue.nValid, 2);
   EXPECT_EQ(stValue.dValue, 3.0);
-  expectOneError("getNumericValByKey(): 类型不一致，key=[d.src.1],type=[void]");
+  EXPECT_EQ(logDifference(
+                m_objCapture.take(),
+                {operationError("getNumericValByKey(): 类型不一致，key=[d.src.1],type=[void]")}),
+            "");
 }
 
 TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyTheirOwn) {
@@ -267,18 +266,22 @@ TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyThe
   EXPECT_EQ(stText.strValue, "on");
   SFbdNumericValue stNumber;
   EXPECT_EQ(m_ptrStore->getNumericValByKey(stKey, stNumber), 1);
-  expectOneError(
-      "getNumericValByKey(): 类型不一致，key=[d.src.1],type=[struct "
-      "tqx_app::app_fbd::SFbdStringValue]");
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(),
+                    {operationError("getNumericValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+                                    "tqx_app::app_fbd::SFbdStringValue]")}),
+      "");
 
   ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, -7.0)), 0);
   stText.strValue = "kept";
   EXPECT_EQ(m_ptrStore->getStringValByKey(stKey, stText), 1);
   EXPECT_EQ(stText.nValid, 2);
   EXPECT_EQ(stText.strValue, "kept");
-  expectOneError(
-      "getStringValByKey(): 类型不一致，key=[d.src.1],type=[struct "
-      "tqx_app::app_fbd::SFbdNumericValue]");
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(),
+                    {operationError("getStringValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+                                    "tqx_app::app_fbd::SFbdNumericValue]")}),
+      "");
 }
 
 TEST_F(DiagValueTest, AlarmValuesAreCopiedWholeAndShareTheirMessages) {
@@ -295,16 +298,21 @@ TEST_F(DiagValueTest, AlarmValuesAreCopiedWholeAndShareTheirMessages) {
   EXPECT_EQ(m_ptrStore->getAlarmValByKey(stKey, stRead), 1);
   EXPECT_EQ(stRead.nValid, 2);
   EXPECT_EQ(stRead.vecAlarm.size(), 2u);
-  expectOneError(
-      "getAlarmValByKey(): 类型不一致，key=[d.src.1],type=[struct "
-      "tqx_app::app_fbd::SFbdNumericValue]");
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(),
+                    {operationError("getAlarmValByKey(): 类型不一致，key=[d.src.1],type=[struct "
+                                    "tqx_app::app_fbd::SFbdNumericValue]")}),
+      "");
 }
 
 TEST_F(DiagValueTest, ValueOfAnotherTypeIsNamedInTheMismatchRecord) {
   m_ptrOut2->objValue = 42;
   SFbdNumericValue stValue;
   EXPECT_EQ(m_ptrStore->getNumericValByKey(outputValueKey(2), stValue), 1);
-  expectOneError("getNumericValByKey(): 类型不一致，key=[d.src.2],type=[int]");
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(),
+                    {operationError("getNumericValByKey(): 类型不一致，key=[d.src.2],type=[int]")}),
+      "");
 }
 
 TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {
@@ -391,7 +399,7 @@ TEST_F(DiagValueTest, DebugAnswerForADiagramWithoutOutputsEchoesTheRequestOnly) 
   EXPECT_EQ(stResponse.ngroupid(), 4);
   EXPECT_EQ(stResponse.sdiagramname(), "none");
   EXPECT_EQ(stResponse.vecblock_size(), 0);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(DiagValueTest, DebugAnswerListsTheDiagramsOutputsOfEveryGroupInStoredOrder) {
@@ -416,7 +424,7 @@ TEST_F(DiagValueTest, DebugAnswerListsTheDiagramsOutputsOfEveryGroupInStoredOrde
   EXPECT_EQ(stResponse.sdiagramname(), "d");
   EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/2.5/0", "src/2/run/3",
                                                             "zz/3/10/1", "aa/1/0 , null/0"}));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(DiagValueTest, TwoRequestsIntoOneResponseKeepBothAndTheSecondsHeader) {
@@ -442,7 +450,9 @@ TEST_F(DiagValueTest, UnsetValueIsAnsweredAsUnknownWithCodeTwo) {
   tqx_idlfile::SFBDDebugResponse stResponse;
   m_ptrStore->getDebugResponse(request(1, "d"), stResponse);
   EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/unknown/2", "src/2/0.5/0"}));
-  expectOneError("getValueString()： 未知数据类型，检查程序！");
+  EXPECT_EQ(logDifference(m_objCapture.take(),
+                          {operationError("getValueString()： 未知数据类型，检查程序！")}),
+            "");
 }
 
 }  // namespace

@@ -20,10 +20,12 @@
 
 namespace {
 
+using fbd_test::logDifference;
 using fbd_test::makeItlAlm;
 using fbd_test::makeItlAlmAdd;
 using fbd_test::makeRawAlarm;
 using fbd_test::makeUuidMsg;
+using fbd_test::SExpectedRecord;
 using tqx_app::app_fbd::CItlAlmDataMng;
 using tqx_app::app_fbd::SFbdItlAlmInfo;
 using tqx_idlfile::SIntelliAlmInfo;
@@ -32,11 +34,16 @@ const char* const kDelNotFound = "delItlAlm(): 告警未找到，非预期！";
 const char* const kBreakNotFound = "breakItlAlm(): 告警未找到，非预期！";
 const char* const kBadRawAlm = "getItlAlmByRawAlm(): 输入参数 stRawAlm 无效，返回失败";
 
-std::string addRefused(const std::string& strRaw) {
-  return "addItlAlm(): 插入失败，原始告警UUID [" + strRaw + "], 属于多条智能告警！";
+// An ERROR record of the table with strText.
+SExpectedRecord tableError(const std::string& strText) {
+  return {log4cplus::ERROR_LOG_LEVEL, strText, "alarm_client/ItlAlmDataMng.cpp"};
 }
-std::string syncRefused(const std::string& strRaw) {
-  return "setItlAlmFullSync(): 插入失败，原始告警UUID [" + strRaw + "], 属于多条智能告警！";
+SExpectedRecord addRefused(const std::string& strRaw) {
+  return tableError("addItlAlm(): 插入失败，原始告警UUID [" + strRaw + "], 属于多条智能告警！");
+}
+SExpectedRecord syncRefused(const std::string& strRaw) {
+  return tableError("setItlAlmFullSync(): 插入失败，原始告警UUID [" + strRaw +
+                    "], 属于多条智能告警！");
 }
 
 // A table with its own log capture, and short forms of its operations.
@@ -89,19 +96,6 @@ class CItlAlmWorld {
     return m_objTable.isItlAlmDeleted(handleOf(strUuid));
   }
 
-  // Exactly these records, in this order, all ERROR records of the table's file.
-  void expectErrors(const std::vector<std::string>& vecTexts) {
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
-    std::vector<std::string> vecGot;
-    for (const fbd_test::SCapturedRecord& stRecord : vecRecords) {
-      vecGot.push_back(stRecord.strText);
-      EXPECT_EQ(stRecord.nLevel, 40000) << stRecord.strText;
-      EXPECT_EQ(stRecord.strFile, "alarm_client/ItlAlmDataMng.cpp");
-    }
-    EXPECT_EQ(vecGot, vecTexts);
-    m_objCapture.clear();
-  }
-
   fbd_test::CLogCapture m_objCapture;
   CItlAlmDataMng m_objTable;
 };
@@ -111,7 +105,7 @@ class ItlAlmTable : public ::testing::Test, public CItlAlmWorld {};
 TEST_F(ItlAlmTable, StartsReadyAndEmpty) {
   EXPECT_EQ(m_objTable.initialize(), 0);
   EXPECT_EQ(byUuid(""), nullptr);
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST_F(ItlAlmTable, AdditionLinksEveryRawUuidToOneSharedRecord) {
@@ -125,7 +119,7 @@ TEST_F(ItlAlmTable, AdditionLinksEveryRawUuidToOneSharedRecord) {
   EXPECT_EQ(byRaw("A"), nullptr);
   EXPECT_FALSE(m_objTable.isItlAlmBroken(handleOf("A")));
   EXPECT_FALSE(m_objTable.isItlAlmDeleted(handleOf("A")));
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST(ItlAlmTableState, FollowsTheLastDeleteOrBreak) {
@@ -158,7 +152,7 @@ TEST(ItlAlmTableState, FollowsTheLastDeleteOrBreak) {
     if (stCase.strOps.empty()) {
       EXPECT_EQ(stHandle.ptrItlAlm->logic_state(), stCase.nArrivedState);
     }
-    objWorld.expectErrors({});
+    EXPECT_EQ(logDifference(objWorld.m_objCapture.take(), {}), "");
   }
 }
 
@@ -187,7 +181,7 @@ TEST_F(ItlAlmTable, NullAbsentAndReleasedCountAsBrokenAndDeleted) {
   EXPECT_EQ(stKept.getContent(), "itl A");
   ASSERT_EQ(stKept.getRawAlmUuid().size(), 2u);
   EXPECT_EQ(*stKept.getRawAlmUuid()[1], "r2");
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST_F(ItlAlmTable, RawAlarmLookupClearsTheOutHandleWhenNothingIsFound) {
@@ -195,14 +189,13 @@ TEST_F(ItlAlmTable, RawAlarmLookupClearsTheOutHandleWhenNothingIsFound) {
   SFbdItlAlmInfo stOut = handleOf("A");
   EXPECT_EQ(m_objTable.getItlAlmByRawAlm(tqx_app::app_fbd::SFbdAlarmInfo(), stOut), 1);
   EXPECT_FALSE(stOut.isValid());
-  const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 1u);
+  const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.take();
+  ASSERT_EQ(logDifference(vecRecords, {tableError(kBadRawAlm)}), "");
   EXPECT_NE(vecRecords[0].strFunction.find(
                 "int tqx_app::app_fbd::CItlAlmDataMng::getItlAlmByRawAlm(const "
                 "tqx_app::app_fbd::SFbdAlarmInfo&, tqx_app::app_fbd::SFbdItlAlmInfo&) const"),
             std::string::npos)
       << vecRecords[0].strFunction;
-  expectErrors({kBadRawAlm});
 
   stOut = handleOf("A");
   EXPECT_EQ(m_objTable.getItlAlmByRawAlm(makeRawAlarm("r-unknown"), stOut), 1);
@@ -210,14 +203,14 @@ TEST_F(ItlAlmTable, RawAlarmLookupClearsTheOutHandleWhenNothingIsFound) {
   stOut = handleOf("A");
   EXPECT_EQ(m_objTable.getItlAlmByUuid("B", stOut), 1);
   EXPECT_FALSE(stOut.isValid());
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST(ItlAlmTableRefusal, AlreadyLinkedRawUuidIsLoggedAndKeepsItsLink) {
   struct SCase {
     const char* szName;
     std::function<void(CItlAlmWorld&)> fnFeed;
-    std::string strError;
+    SExpectedRecord stError;
   };
   const SCase arrCases[] = {
       {"addition in another domain",
@@ -247,7 +240,7 @@ TEST(ItlAlmTableRefusal, AlreadyLinkedRawUuidIsLoggedAndKeepsItsLink) {
     SCOPED_TRACE(stCase.szName);
     CItlAlmWorld objWorld;
     stCase.fnFeed(objWorld);
-    objWorld.expectErrors({stCase.strError});
+    EXPECT_EQ(logDifference(objWorld.m_objCapture.take(), {stCase.stError}), "");
     const SIntelliAlmInfo* pA = objWorld.byUuid("A");
     ASSERT_NE(pA, nullptr);
     EXPECT_EQ(objWorld.byRaw("r1"), pA);
@@ -261,7 +254,9 @@ TEST_F(ItlAlmTable, WithoutRawUuidsNothingIsStored) {
   EXPECT_EQ(byUuid("A"), nullptr);
   del({"A"});
   breakUuids({"A"});
-  expectErrors({kDelNotFound, kBreakNotFound});
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(), {tableError(kDelNotFound), tableError(kBreakNotFound)}),
+      "");
 }
 
 TEST_F(ItlAlmTable, UnknownUuidInDeleteOrBreakIsLoggedAndSkipped) {
@@ -270,7 +265,9 @@ TEST_F(ItlAlmTable, UnknownUuidInDeleteOrBreakIsLoggedAndSkipped) {
   breakUuids({"B", "y"});
   EXPECT_TRUE(isItlAlmDeletedByUuid("A"));
   EXPECT_TRUE(m_objTable.isItlAlmBroken(handleOf("B")));
-  expectErrors({kDelNotFound, kBreakNotFound});
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(), {tableError(kDelNotFound), tableError(kBreakNotFound)}),
+      "");
 }
 
 TEST_F(ItlAlmTable, RepeatedAdditionWithTheSameRawUuidsKeepsTheStoredMessage) {
@@ -280,7 +277,7 @@ TEST_F(ItlAlmTable, RepeatedAdditionWithTheSameRawUuidsKeepsTheStoredMessage) {
   SIntelliAlmInfo objAgain = makeItlAlm("A", 1, {"r1", "r2"});
   objAgain.set_content("again");
   add({objAgain});
-  expectErrors({addRefused("r1"), addRefused("r2")});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {addRefused("r1"), addRefused("r2")}), "");
   EXPECT_EQ(byUuid("A"), pStored);
   EXPECT_EQ(pStored->content(), "itl A");
   EXPECT_TRUE(isItlAlmDeletedByUuid("A"));
@@ -292,7 +289,7 @@ TEST_F(ItlAlmTable, RepeatedAdditionWithOneNewRawUuidStoresBothMessages) {
   SIntelliAlmInfo objNew = makeItlAlm("A", 1, {"r1", "r2"});
   objNew.set_content("new");
   add({objNew});
-  expectErrors({addRefused("r1")});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {addRefused("r1")}), "");
   const SFbdItlAlmInfo stNew = handleOf("A");
   EXPECT_EQ(stNew.getContent(), "new");
   EXPECT_EQ(byRaw("r1"), stOld.ptrItlAlm.get());
@@ -308,7 +305,7 @@ TEST_F(ItlAlmTable, RepeatedAdditionWithOneNewRawUuidStoresBothMessages) {
   release({"A"});
   EXPECT_EQ(byRaw("r1"), nullptr);
   EXPECT_EQ(byRaw("r2"), nullptr);
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST_F(ItlAlmTable, FirstEntryIsTheNewestStillStoredAcrossGrowthAndRemoval) {
@@ -330,13 +327,16 @@ TEST_F(ItlAlmTable, FirstEntryIsTheNewestStillStoredAcrossGrowthAndRemoval) {
   fullSync(2, {});
   EXPECT_EQ(byUuid("A"), pOld);
   EXPECT_FALSE(m_objTable.isItlAlmBroken(handleOf("A")));
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST_F(ItlAlmTable, MixedDomainsInOneAdditionAreLoggedAndStored) {
   add({makeItlAlm("A", 1, {"r1"}), makeItlAlm("B", 2, {"r2"}), makeItlAlm("C", 1, {"r3"})});
-  expectErrors({"addItlAlm(): 同一条消息中的告警有不同的域ID[2,1]，检查程序！",
-                "addItlAlm(): 同一条消息中的告警有不同的域ID[1,2]，检查程序！"});
+  EXPECT_EQ(
+      logDifference(m_objCapture.take(),
+                    {tableError("addItlAlm(): 同一条消息中的告警有不同的域ID[2,1]，检查程序！"),
+                     tableError("addItlAlm(): 同一条消息中的告警有不同的域ID[1,2]，检查程序！")}),
+      "");
   EXPECT_NE(byUuid("A"), nullptr);
   EXPECT_EQ(byRaw("r2"), byUuid("B"));
   EXPECT_NE(byUuid("C"), nullptr);
@@ -365,19 +365,21 @@ TEST_F(ItlAlmTable, FullSyncReplacesItsDomainAndStoresCarriedAlarmsAnew) {
   EXPECT_EQ(byUuid("A"), nullptr);
   EXPECT_EQ(byUuid("C"), nullptr);
   EXPECT_EQ(byUuid("X"), pX);
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 TEST_F(ItlAlmTable, FullSyncRecordOfAnotherDomainStaysUntilItsOwnDomainIsSynchronised) {
   fullSync(1, {makeItlAlm("A", 1, {"r1"}), makeItlAlm("X", 2, {"r9"})});
-  expectErrors({"setItlAlmFullSync(): 告警有不同的域ID[2,1]，检查程序！"});
+  EXPECT_EQ(logDifference(m_objCapture.take(),
+                          {tableError("setItlAlmFullSync(): 告警有不同的域ID[2,1]，检查程序！")}),
+            "");
   ASSERT_NE(byUuid("X"), nullptr);
   fullSync(1, {});
   EXPECT_NE(byUuid("X"), nullptr);
   EXPECT_EQ(byUuid("A"), nullptr);
   fullSync(2, {});
   EXPECT_EQ(byUuid("X"), nullptr);
-  expectErrors({});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {}), "");
 }
 
 // A deliberately plain model of the table: entries in insertion order, the newest entry of a uuid
@@ -588,7 +590,7 @@ TEST_F(ItlAlmTable, MessagesWithoutUuidsOrRecordsTakeNoLock) {
   rBlocker.letGo();
   objHolder.join();
   rLogger.removeAppender(ptrBlocker);
-  expectErrors({kDelNotFound});
+  EXPECT_EQ(logDifference(m_objCapture.take(), {tableError(kDelNotFound)}), "");
   EXPECT_NE(byUuid("A"), nullptr);
   EXPECT_FALSE(isItlAlmDeletedByUuid("A"));
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using fbd_test::logDifference;
+
 int g_nEvaluations = 0;
 int countedArgument() { return ++g_nEvaluations; }
 
@@ -32,7 +34,7 @@ TEST_F(LogStatementTest, UnusableLoggerEvaluatesNothingAndWritesNothing) {
   const long nCallsBefore = tqx_public::logger_control::getLoggerCallCount();
   FBD_LOG_ERROR("value %d", countedArgument());
   EXPECT_EQ(g_nEvaluations, 0);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
   EXPECT_EQ(tqx_public::logger_control::getLoggerCallCount(), nCallsBefore + 1);
 }
 
@@ -40,11 +42,11 @@ TEST_F(LogStatementTest, DisabledLevelFormatsNothing) {
   platformLogger().setLogLevel(log4cplus::WARN_LOG_LEVEL);
   FBD_LOG_INFO("value %d", countedArgument());
   EXPECT_EQ(g_nEvaluations, 0);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 
   FBD_LOG_WARN("value %d", countedArgument());
   EXPECT_EQ(g_nEvaluations, 1);
-  EXPECT_EQ(m_objCapture.count(), 1u);
+  EXPECT_EQ(logDifference(m_objCapture, {{log4cplus::WARN_LOG_LEVEL, "value 1"}}), "");
 }
 
 TEST_F(LogStatementTest, RecordCarriesLevelTextLineAndSignature) {
@@ -54,16 +56,12 @@ TEST_F(LogStatementTest, RecordCarriesLevelTextLineAndSignature) {
   FBD_LOG_WARN("w");
   FBD_LOG_INFO("i");
   const std::vector<fbd_test::SCapturedRecord> vecRecords = m_objCapture.records();
-  ASSERT_EQ(vecRecords.size(), 3u);
-  EXPECT_EQ(vecRecords[0].nLevel, 40000);
-  EXPECT_EQ(vecRecords[0].strText, "name=[组A] count=3");
+  ASSERT_EQ(logDifference(vecRecords, {{log4cplus::ERROR_LOG_LEVEL, "name=[组A] count=3", "",
+                                        "RecordCarriesLevelTextLineAndSignature_Test::TestBody()"},
+                                       {log4cplus::WARN_LOG_LEVEL, "w"},
+                                       {log4cplus::INFO_LOG_LEVEL, "i"}}),
+            "");
   EXPECT_EQ(vecRecords[0].nLine, nLine);
-  EXPECT_NE(
-      vecRecords[0].strFunction.find("RecordCarriesLevelTextLineAndSignature_Test::TestBody()"),
-      std::string::npos)
-      << vecRecords[0].strFunction;
-  EXPECT_EQ(vecRecords[1].nLevel, 30000);
-  EXPECT_EQ(vecRecords[2].nLevel, 20000);
 }
 
 TEST_F(LogStatementTest, LoggerIsFetchedAnewForEveryStatement) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using fbd_test::logDifference;
 using tqx_app::app_fbd::SLongKeyIdTagInfo;
 using tqx_app::app_fbd::splitLongKeyIdTag;
 
@@ -49,7 +50,7 @@ TEST(LongKeySplit, AcceptedKeysFillAllSevenFields) {
     EXPECT_EQ(stKeyInfo.strThirdPart, stCase.pszThird);
     EXPECT_EQ(stKeyInfo.strMiddlePart, stCase.pszMiddle);
     EXPECT_EQ(stKeyInfo.strLastPart, stCase.pszLast);
-    EXPECT_EQ(objCapture.count(), 0u);
+    EXPECT_EQ(logDifference(objCapture, {}), "");
 
     // The key id tag is the long key without its first two parts and their dots.
     const std::string strLongKey = stCase.pszLongKey;
@@ -83,11 +84,9 @@ TEST(LongKeySplit, KeysOfFewerThanFivePartsAreRefusedAndLeaveTheRecord) {
     EXPECT_EQ(stKeyInfo.strMiddlePart, stUntouched.strMiddlePart);
     EXPECT_EQ(stKeyInfo.strLastPart, stUntouched.strLastPart);
 
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    ASSERT_EQ(vecRecords.size(), 1u);
-    EXPECT_EQ(vecRecords[0].nLevel, 40000);
-    EXPECT_EQ(vecRecords[0].strText, stCase.strText);
-    EXPECT_EQ(vecRecords[0].strFile, "FbdPointSubImpl.cpp");
+    EXPECT_EQ(logDifference(objCapture,
+                            {{log4cplus::ERROR_LOG_LEVEL, stCase.strText, "FbdPointSubImpl.cpp"}}),
+              "");
   }
 }
 

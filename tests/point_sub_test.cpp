@@ -20,6 +20,8 @@
 
 namespace {
 
+using fbd_test::logDifference;
+using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::CFbdPointSubApi;
 using tqx_app::app_fbd::getFbdPointSubApi;
 using tqx_app::app_fbd::getFbdPointSubApiUseCount;
@@ -179,7 +181,7 @@ TEST_F(PointSubTest, UnknownKeysChangeNothingAndLogNothing) {
   EXPECT_EQ(pointSub().setPntValAndSta("st1.dev1.p2", 7.0, 1), 0);
   EXPECT_EQ(read(pointSub(), "st1.dev1.p2"), kNotCached);
   EXPECT_EQ(read(pointSub(), "st1.dev1.p1"), (SValAndSta{0, 3.0, 0}));
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST_F(PointSubTest, ResubscribingAfterTheLastUnsubscribeStartsFresh) {
@@ -216,11 +218,8 @@ TEST_F(PointSubTest, BatchWithDifferingSizesStoresNothingAndLogsTheCounts) {
     for (const std::string& strKey : vecAllKeys) {
       EXPECT_EQ(read(pointSub(), strKey), (SValAndSta{0, 1.0, 0}));
     }
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    ASSERT_EQ(vecRecords.size(), 1u);
-    EXPECT_EQ(vecRecords[0].nLevel, 40000);
-    EXPECT_EQ(vecRecords[0].strText, stCase.pszText);
-    EXPECT_EQ(vecRecords[0].strFile, "FbdPointSubImpl.cpp");
+    EXPECT_EQ(logDifference(objCapture, {{ERROR_LOG_LEVEL, stCase.pszText, "FbdPointSubImpl.cpp"}}),
+              "");
   }
 }
 
@@ -237,7 +236,7 @@ TEST_F(PointSubTest, BatchSkipsUnknownKeysAndTheLaterOfARepeatedKeyWins) {
   EXPECT_EQ(read(pointSub(), "s.d.p1"), (SValAndSta{0, 4.0, 40}));
   EXPECT_EQ(read(pointSub(), "s.d.p2"), (SValAndSta{0, 3.0, 30}));
   EXPECT_EQ(read(pointSub(), "s.d.unknown"), kNotCached);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST_F(PointSubTest, StoredEntryIsStaleOnlyAfterMoreThan5500MsAndStaysMarkedUntilStored) {
@@ -408,8 +407,9 @@ TEST_F(PointSubTest, EmptyApplicationNameIsPassedOnToTheDataProcessingService) {
   fbd_test::CLogCapture objCapture;
   ASSERT_TRUE(getFbdPointSubApi());
   EXPECT_EQ(dataproc_control::getRequestedAppNames(), std::vector<std::string>{""});
-  EXPECT_EQ(objCapture.withText("getCurrentRunAppInfo(): 尚未设置，检查程序！").size(), 1u);
-  EXPECT_EQ(objCapture.count(), 1u);
+  EXPECT_EQ(logDifference(objCapture,
+                          {{ERROR_LOG_LEVEL, "getCurrentRunAppInfo(): 尚未设置，检查程序！"}}),
+            "");
 }
 
 TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesTheGlobalThread) {
@@ -443,17 +443,12 @@ TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesTheGlobal
     EXPECT_FALSE(getFbdPointSubApi());
     EXPECT_EQ(getFbdPointSubApiUseCount(), 0);
 
-    const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.records();
-    if (stCase.pszText == nullptr) {
-      EXPECT_TRUE(vecRecords.empty());
-    } else {
-      ASSERT_EQ(vecRecords.size(), 1u);
-      EXPECT_EQ(vecRecords[0].nLevel, 40000);
-      EXPECT_EQ(vecRecords[0].strText, stCase.pszText);
-      EXPECT_NE(
-          vecRecords[0].strFunction.find("int tqx_app::app_fbd::CFbdPointSubImpl::initialize()"),
-          std::string::npos);
+    std::vector<fbd_test::SExpectedRecord> vecExpected;
+    if (stCase.pszText != nullptr) {
+      vecExpected.push_back({ERROR_LOG_LEVEL, stCase.pszText, "",
+                             "int tqx_app::app_fbd::CFbdPointSubImpl::initialize()"});
     }
+    EXPECT_EQ(logDifference(objCapture, vecExpected), "");
     EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_CONSTRUCT).size(), stCase.nClientsBuilt);
     EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_RELEASE_GLOBAL_THREAD).size(), 1u);
     EXPECT_EQ(dpcda_control::getCallJournal().back().enCall, EN_DPCDA_RELEASE_GLOBAL_THREAD);
@@ -534,7 +529,7 @@ TEST_F(PointSubTest, ConcurrentStoresSweepsReadsAndSubscriptionsKeepEntriesWhole
 
   EXPECT_EQ(nTornReads.load(), 0);
   EXPECT_EQ(nMissingReads.load(), 0);
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
   EXPECT_EQ(read(rPointSub, "s.d.held"), kFresh);
   EXPECT_TRUE(dpcda_control::getCallsOf(EN_DPCDA_UNSUBSCRIBE).empty());
   EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_SUBSCRIBE).size(),

@@ -19,6 +19,8 @@
 namespace {
 
 namespace rdb_control = tqx_dbms::rdb_control;
+using fbd_test::logDifference;
+using log4cplus::ERROR_LOG_LEVEL;
 using Journal = std::vector<std::string>;
 
 // A 16-byte record of a table of our own.
@@ -99,7 +101,7 @@ TEST_F(RdbTableMngTest, FirstQueryOpensLocksReadsAllRecordsInStoredOrderAndUnloc
   EXPECT_FALSE(rdb_control::isTableLocked(kApp, kTable));
   EXPECT_EQ(rdb_control::getLastSelectArgs().strCondition, "");
   EXPECT_EQ(rdb_control::getLastSelectArgs().nNumber, 1);
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(RdbTableMngTest, LaterQueryOpensNothing) {
@@ -128,13 +130,11 @@ TEST_F(RdbTableMngTest, WrongRecordLengthIsLoggedAndLeavesTheVector) {
   EXPECT_FALSE(guardedQuery(m_vecRecords));
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{99}));
   const std::vector<fbd_test::SCapturedRecord> vecLogged = m_objCapture.records();
-  ASSERT_EQ(vecLogged.size(), 1u);
-  EXPECT_EQ(vecLogged[0].nLevel, 40000);
-  EXPECT_EQ(vecLogged[0].strText, kLengthText);
+  ASSERT_EQ(logDifference(vecLogged, {{ERROR_LOG_LEVEL, kLengthText, "",
+                                       "tqx_dbms::CRdbAccessEx::selectJustAll"}}),
+            "");
+  // A header of the module: its path as the compiler was given it.
   EXPECT_TRUE(endsWith(vecLogged[0].strFile, "rdb_api/CRdbAccessEx.h")) << vecLogged[0].strFile;
-  EXPECT_NE(vecLogged[0].strFunction.find("tqx_dbms::CRdbAccessEx::selectJustAll"),
-            std::string::npos)
-      << vecLogged[0].strFunction;
   EXPECT_EQ(rdb_control::getJournal(), (Journal{"isOpen", "open", "lock", "isOpen", "result",
                                                 "select", "getRecordLength", "~result", "unLock"}));
 }
@@ -143,7 +143,7 @@ TEST_F(RdbTableMngTest, FailedSelectLogsNothingAndLeavesTheVector) {
   rdb_control::failNextSelects(1);
   EXPECT_FALSE(guardedQuery(m_vecRecords));
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{99}));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
   EXPECT_EQ(rdb_control::getJournal(),
             (Journal{"isOpen", "open", "lock", "isOpen", "result", "select", "~result", "unLock"}));
 }
@@ -175,10 +175,9 @@ TEST_P(RdbOpenFailureTest, OpenFailingInGuardAndQueryLogsTwiceAndTouchesNoLock) 
   EXPECT_EQ(rdb_control::getJournal(),
             (Journal{"isOpen", "open", "getErrorMsg", "isOpen", "open", "getErrorMsg"}));
   const std::vector<fbd_test::SCapturedRecord> vecLogged = m_objCapture.records();
-  ASSERT_EQ(vecLogged.size(), 2u);
+  const fbd_test::SExpectedRecord stOpenFailure{ERROR_LOG_LEVEL, openFailureText(stCase.strError)};
+  EXPECT_EQ(logDifference(vecLogged, {stOpenFailure, stOpenFailure}), "");
   for (const fbd_test::SCapturedRecord& stLogged : vecLogged) {
-    EXPECT_EQ(stLogged.nLevel, 40000);
-    EXPECT_EQ(stLogged.strText, openFailureText(stCase.strError));
     EXPECT_TRUE(endsWith(stLogged.strFile, "rdb_api/RdbTableMng.h")) << stLogged.strFile;
   }
 }
@@ -201,11 +200,11 @@ TEST_F(RdbTableMngTest, OpenFailingInGuardOnlyRunsTheQueryWithoutTheTableLock) {
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{3, 1, 2}));
   EXPECT_EQ(rdb_control::getJournal(),
             concat({"isOpen", "open", "getErrorMsg", "isOpen", "open"}, kQueryOfRecords));
-  EXPECT_EQ(m_objCapture
-                .withText(openFailureText(std::string("open of [") + kApp + "." + kTable +
-                                          "] refused (injected failure)"))
-                .size(),
-            1u);
+  EXPECT_EQ(
+      logDifference(m_objCapture,
+                    {{ERROR_LOG_LEVEL, openFailureText(std::string("open of [") + kApp + "." +
+                                                       kTable + "] refused (injected failure)")}}),
+      "");
 }
 
 TEST_F(RdbTableMngTest, FailedLockGoesUnnoticedAndIsStillUnlocked) {
@@ -214,7 +213,7 @@ TEST_F(RdbTableMngTest, FailedLockGoesUnnoticedAndIsStillUnlocked) {
   EXPECT_EQ(idsOf(m_vecRecords), (std::vector<int32_t>{3, 1, 2}));
   EXPECT_EQ(rdb_control::getJournal(),
             concat({"isOpen", "open", "lock", "isOpen"}, concat(kQueryOfRecords, {"unLock"})));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(RdbTableMngTest, WithoutUsableLoggerTheErrorTextIsNeverFetched) {
@@ -223,7 +222,7 @@ TEST_F(RdbTableMngTest, WithoutUsableLoggerTheErrorTextIsNeverFetched) {
   EXPECT_FALSE(guardedQuery(m_vecRecords));
   tqx_public::logger_control::setLoggerUsable(true);
   EXPECT_EQ(rdb_control::getJournal(), (Journal{"isOpen", "open", "isOpen", "open"}));
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
 }
 
 TEST_F(RdbTableMngTest, GuardHoldsTheTableLockForItsScopeAndReleasesItOnException) {

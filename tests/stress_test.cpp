@@ -386,10 +386,10 @@ TEST_F(StressTest, AllInterfacesFromManyThreadsKeepTheirInvariants) {
   // and the value text of an output read before its first value.
   for (const fbd_test::SCapturedRecord& stRecord : objCapture.records()) {
     const bool bGroupStart =
-        stRecord.nLevel == 20000 &&
+        stRecord.nLevel == log4cplus::INFO_LOG_LEVEL &&
         (stRecord.strText.rfind("insertAllDataByGroup(): 开始插入组", 0) == 0 ||
          stRecord.strText.rfind("deleteAllDataByGroup(): 开始删除组", 0) == 0);
-    const bool bNoValueYet = stRecord.nLevel == 40000 &&
+    const bool bNoValueYet = stRecord.nLevel == log4cplus::ERROR_LOG_LEVEL &&
                              stRecord.strText == "getValueString()： 未知数据类型，检查程序！";
     EXPECT_TRUE(bGroupStart || bNoValueYet) << stRecord.strText;
   }

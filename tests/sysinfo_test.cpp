@@ -10,10 +10,15 @@
 
 namespace {
 
+using fbd_test::logDifference;
 using tqx_app::app_fbd::CFbdSysInfoApi;
 using tqx_app::app_fbd::getFbdSysInfoApi;
 
-const char* const kUnsetText = "getCurrentRunAppInfo(): 尚未设置，检查程序！";
+// What every read of a record never set writes.
+const fbd_test::SExpectedRecord kUnsetRecord{
+    log4cplus::ERROR_LOG_LEVEL, "getCurrentRunAppInfo(): 尚未设置，检查程序！",
+    "FbdSysInfoImpl.cpp",
+    "const tqx_public::SRunAppInfo& tqx_app::app_fbd::CFbdSysInfoImpl::getCurrentRunAppInfo()"};
 
 tqx_public::SRunAppInfo makeRunAppInfo() {
   tqx_public::SRunAppInfo stInfo;
@@ -55,7 +60,7 @@ TEST(SysInfoFactory, SameInstanceWhileHeldNewEmptyOneAfterRelease) {
   boost::shared_ptr<CFbdSysInfoApi> ptrSecond = getFbdSysInfoApi();
   ASSERT_TRUE(ptrSecond);
   expectSameRecord(ptrSecond->getCurrentRunAppInfo(), tqx_public::SRunAppInfo());
-  EXPECT_EQ(objCapture.withText(kUnsetText).size(), 1u);
+  EXPECT_EQ(logDifference(objCapture, {kUnsetRecord}), "");
 }
 
 TEST(SysInfoFactory, UnsetRecordLogsOnEveryReadAndGivesDefaults) {
@@ -69,15 +74,7 @@ TEST(SysInfoFactory, UnsetRecordLogsOnEveryReadAndGivesDefaults) {
     EXPECT_TRUE(stInfo.strAppName.empty());
     EXPECT_TRUE(stInfo.setSubSystemIds.empty());
   }
-  const std::vector<fbd_test::SCapturedRecord> vecRecords = objCapture.withText(kUnsetText);
-  ASSERT_EQ(vecRecords.size(), 3u);
-  EXPECT_EQ(vecRecords[0].nLevel, 40000);
-  EXPECT_EQ(vecRecords[0].strFile, "FbdSysInfoImpl.cpp");
-  EXPECT_NE(vecRecords[0].strFunction.find(
-                "const tqx_public::SRunAppInfo& tqx_app::app_fbd::CFbdSysInfoImpl::"
-                "getCurrentRunAppInfo()"),
-            std::string::npos)
-      << vecRecords[0].strFunction;
+  EXPECT_EQ(logDifference(objCapture, {kUnsetRecord, kUnsetRecord, kUnsetRecord}), "");
 }
 
 TEST(SysInfoFactory, SetThenGetCopiesAllTenFieldsWithoutLog) {
@@ -86,14 +83,14 @@ TEST(SysInfoFactory, SetThenGetCopiesAllTenFieldsWithoutLog) {
   fbd_test::CLogCapture objCapture;
   ptrSysInfo->setCurrentRunAppInfo(makeRunAppInfo());
   expectSameRecord(ptrSysInfo->getCurrentRunAppInfo(), makeRunAppInfo());
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 }
 
 TEST(SysInfoFactory, FailedPlatformCallGivesEmptyPointerAndStoresNothing) {
   tqx_public::sysinfo_control::failNextCreateSysInfo(1);
   fbd_test::CLogCapture objCapture;
   EXPECT_FALSE(getFbdSysInfoApi());
-  EXPECT_EQ(objCapture.count(), 0u);
+  EXPECT_EQ(logDifference(objCapture, {}), "");
 
   const long nCallsBefore = tqx_public::sysinfo_control::getCreateSysInfoCallCount();
   boost::shared_ptr<CFbdSysInfoApi> ptrSysInfo = getFbdSysInfoApi();

@@ -11,11 +11,13 @@
 
 #include "FbdDiagDataStructPrivate.h"
 #include "app_fbd/FbdDiagDataStruct.h"
-#include "support/LogAssert.h"
+#include "support/LogCapture.h"
 
 namespace {
 
 namespace pt = boost::posix_time;
+using fbd_test::logDifference;
+using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
 using tqx_app::app_fbd::SFbdNumericValue;
@@ -112,8 +114,10 @@ TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
     EXPECT_FALSE(stResult.bKnown);
     EXPECT_EQ(stResult.nValid, 2);
     EXPECT_EQ(stResult.strText, "unknown");
-    ASSERT_TRUE(fbd_test::isSingleError(objCapture, "getValueString()： 未知数据类型，检查程序！"));
-    EXPECT_EQ(objCapture.records()[0].strFile, "FbdDiagDataStructPrivate.cpp");
+    EXPECT_EQ(
+        logDifference(objCapture, {{ERROR_LOG_LEVEL, "getValueString()： 未知数据类型，检查程序！",
+                                    "FbdDiagDataStructPrivate.cpp"}}),
+        "");
   }
 }
 
@@ -180,13 +184,13 @@ TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
     EXPECT_EQ(tqx_app::app_fbd::formatShownTime(objUnixEpoch + pt::hours(stCase.nShiftHours),
                                                 objLocale, stCase.nTimeStamp),
               stCase.szText);
+    std::vector<fbd_test::SExpectedRecord> vecExpected;
     if (std::string(stCase.szText) == "out of range") {
-      EXPECT_TRUE(fbd_test::isSingleError(
-          objCapture, "getValueString()： 告警时间超出可显示范围，time_stamp = " +
-                          std::to_string(stCase.nTimeStamp)));
-    } else {
-      EXPECT_EQ(objCapture.count(), 0u);
+      vecExpected.push_back(
+          {ERROR_LOG_LEVEL, "getValueString()： 告警时间超出可显示范围，time_stamp = " +
+                                std::to_string(stCase.nTimeStamp)});
     }
+    EXPECT_EQ(logDifference(objCapture, vecExpected), "");
   }
 }
 

@@ -110,15 +110,9 @@ class CAlarmTableTest : public ::testing::Test {
     return strUuids;
   }
 
-  // The texts of the captured ERROR records, in order; fails on a record of another level.
-  std::vector<std::string> errorTexts() const {
-    std::vector<std::string> vecTexts;
-    for (const SCapturedRecord& stRecord : m_objCapture.records()) {
-      EXPECT_EQ(stRecord.nLevel, 40000) << stRecord.strText;
-      EXPECT_EQ(stRecord.strFile, "alarm_client/AlarmDataMng.cpp") << stRecord.strText;
-      vecTexts.push_back(stRecord.strText);
-    }
-    return vecTexts;
+  // An ERROR record of the table with strText.
+  static SExpectedRecord tableError(const std::string& strText) {
+    return {log4cplus::ERROR_LOG_LEVEL, strText, "alarm_client/AlarmDataMng.cpp"};
   }
 
   CLogCapture m_objCapture;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "idl_files/AlarmClient.pb.h"
-#include "support/ExpectedLog.h"
+#include "support/LogCapture.h"
 
 namespace fbd_test {
 
@@ -35,6 +35,13 @@ class CAlarmTableModel {
   }
   static bool isDeletedState(int nState) { return nState == 4 || (nState >= 20 && nState <= 23); }
 
+  // The record of an addition refused because the uuid is stored: both messages in text format.
+  static std::string addRefusalText(const tqx_idlfile::SAlmInfoToAlmClt& stStored,
+                                    const tqx_idlfile::SAlmInfoToAlmClt& stRefused) {
+    return "addAlarm(): 插入失败，非预期！原有告警信息：\n" + text(stStored) +
+           "\n插入失败的新告警信息：\n" + text(stRefused);
+  }
+
   // Each record becomes a message of its own number, stored or refused.
   void add(const std::vector<tqx_idlfile::SAlmInfoToAlmClt>& vecRecords) {
     if (vecRecords.empty()) return;
@@ -51,8 +58,7 @@ class CAlarmTableModel {
         m_vecEntries.push_back({nMsg, false, false, -1});
         nEntry = static_cast<int>(m_vecEntries.size()) - 1;
       } else {
-        error("addAlarm(): 插入失败，非预期！原有告警信息：\n" + text(m_vecEntries[nEntry].nMsg) +
-              "\n插入失败的新告警信息：\n" + text(nMsg));
+        error(addRefusalText(message(m_vecEntries[nEntry].nMsg), message(nMsg)));
       }
       note(mapReturn, nEntry, "addAlarm()");
     }
@@ -140,7 +146,7 @@ class CAlarmTableModel {
 
   int lastAlarm() {
     if (m_vecEntries.empty()) {
-      m_vecLog.push_back({20000, "getLastAlarm(): 当前没有任何告警，返回失败"});
+      m_vecLog.push_back({log4cplus::INFO_LOG_LEVEL, "getLastAlarm(): 当前没有任何告警，返回失败"});
       return kNone;
     }
     return m_vecEntries.back().nMsg;
@@ -253,13 +259,15 @@ class CAlarmTableModel {
     }
   }
 
-  std::string text(int nMsg) const {
+  static std::string text(const tqx_idlfile::SAlmInfoToAlmClt& stMsg) {
     std::string strText;
-    google::protobuf::TextFormat::PrintToString(message(nMsg), &strText);
+    google::protobuf::TextFormat::PrintToString(stMsg, &strText);
     return strText;
   }
 
-  void error(const std::string& strText) { m_vecLog.push_back({40000, strText}); }
+  void error(const std::string& strText) {
+    m_vecLog.push_back({log4cplus::ERROR_LOG_LEVEL, strText});
+  }
 
   const long long m_llStartTimeMs;
   int m_nSyncSeq = 0;

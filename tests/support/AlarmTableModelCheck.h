@@ -244,7 +244,7 @@ class CAlarmTableModelCheck {
 
   std::string compareLog() {
     ++m_llComparisons;
-    return compareRecords(m_objCapture, m_objModel.takeLog());
+    return logDifference(m_objCapture.take(), m_objModel.takeLog());
   }
 
   CLogCapture m_objCapture;

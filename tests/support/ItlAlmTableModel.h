@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "idl_files/IntelliAlarm.pb.h"
-#include "support/ExpectedLog.h"
+#include "support/LogCapture.h"
 
 namespace fbd_test {
 
@@ -125,7 +125,9 @@ class CItlAlmTableModel {
     }
   }
 
-  void error(const std::string& strText) { m_vecLog.push_back({40000, strText}); }
+  void error(const std::string& strText) {
+    m_vecLog.push_back({log4cplus::ERROR_LOG_LEVEL, strText});
+  }
 
   std::vector<tqx_idlfile::SIntelliAlmInfo> m_vecMessages;
   std::vector<SLink> m_vecLinks;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "alarm_client/ItlAlmDataMng.h"
-#include "support/ExpectedLog.h"
 #include "support/ItlAlmTableModel.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
@@ -60,7 +59,7 @@ class CItlAlmTableModelCheck {
       return "null handle: " + strDiff;
     }
     ++m_llComparisons;
-    return compareRecords(m_objCapture, m_objModel.takeLog());
+    return logDifference(m_objCapture.take(), m_objModel.takeLog());
   }
 
   long long comparisons() const { return m_llComparisons; }

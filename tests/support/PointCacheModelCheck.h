@@ -206,9 +206,10 @@ class CPointCacheModelCheck {
     const int nReal = m_ptrPointSub->batchSetPntValAndSta(vecKeys, vecValues, vecStatuses);
     const int nModel = m_objModel.batchSet(vecKeys, vecValues, vecStatuses, m_llNowMs);
     if (nModel != 0) {
-      m_vecExpectedLog.push_back("批量设置中Key=[" + std::to_string(vecKeys.size()) + "],Value=[" +
-                                 std::to_string(vecValues.size()) + "],Status=[" +
-                                 std::to_string(vecStatuses.size()) + "]个数不匹配");
+      m_vecExpectedLog.push_back({log4cplus::ERROR_LOG_LEVEL,
+                                  "批量设置中Key=[" + std::to_string(vecKeys.size()) + "],Value=[" +
+                                      std::to_string(vecValues.size()) + "],Status=[" +
+                                      std::to_string(vecStatuses.size()) + "]个数不匹配"});
     }
     if (std::string strDiff = compareInt("result", nReal, nModel); !strDiff.empty()) return strDiff;
     for (const std::string& strKey : vecKeys) {
@@ -306,19 +307,10 @@ class CPointCacheModelCheck {
 
   // The only record of the point cache is the ERROR of a mismatched batch.
   std::string compareLog() {
-    const std::vector<SCapturedRecord> vecRecords = m_objCapture.records();
-    m_objCapture.clear();
-    std::vector<std::string> vecExpected;
+    std::vector<SExpectedRecord> vecExpected;
     vecExpected.swap(m_vecExpectedLog);
     ++m_llComparisons;
-    bool bSame = vecRecords.size() == vecExpected.size();
-    for (size_t i = 0; bSame && i < vecRecords.size(); ++i) {
-      bSame = vecRecords[i].nLevel == 40000 && vecRecords[i].strText == vecExpected[i];
-    }
-    if (bSame) return "";
-    return "log: " + std::to_string(vecRecords.size()) + " records, the model expected " +
-           std::to_string(vecExpected.size()) +
-           (vecRecords.empty() ? std::string() : ", first \"" + vecRecords[0].strText + "\"");
+    return logDifference(m_objCapture.take(), vecExpected);
   }
 
   void describe(const char* szOp, const TParts& arrParts) {
@@ -337,7 +329,7 @@ class CPointCacheModelCheck {
   CRunningApp m_objApp;
   boost::shared_ptr<tqx_app::app_fbd::CFbdPointSubApi> m_ptrPointSub;
   CPointCacheModel m_objModel;
-  std::vector<std::string> m_vecExpectedLog;
+  std::vector<SExpectedRecord> m_vecExpectedLog;
   std::string m_strOp;
   long long m_llNowMs = 0;
   long long m_llComparisons = 0;
