@@ -1,6 +1,6 @@
 // The value text of an output (numbers, texts, values of no known type), the zone shift behind the
 // alarm time, the shown time of any time stamp, and the readable name of a held type. The alarm
-// time through the process-wide display epoch is tested per time zone in alarm_time_text.cpp.
+// time through the process-wide display epoch is tested per time zone in alarm_time_text_test.cpp.
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/posix_time.hpp>

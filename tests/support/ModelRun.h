@@ -2,7 +2,7 @@
 
 // The length and seed of a model-based run. CI uses the fixed defaults of each test; a longer or
 // different run by hand:
-//   APP_FBD_MODEL_OPS=5000000 APP_FBD_MODEL_SEED=12345 build/debug/tests/point_cache_model_test
+//   APP_FBD_MODEL_OPS=5000000 APP_FBD_MODEL_SEED=12345 build/debug/tests/point_cache_model_run_test
 // Every failure message names the seed and the step, so a run can be repeated exactly.
 
 #include <gtest/gtest.h>

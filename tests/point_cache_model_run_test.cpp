@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(PointCacheModel, EveryAnswerMatchesThePlainModel) {
+TEST(PointCacheModelRun, EveryAnswerMatchesThePlainModel) {
   fbd_test::runModelCheck<fbd_test::CPointCacheModelCheck>("point cache", 20261226, 100000);
 }
 
