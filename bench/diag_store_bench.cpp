@@ -3,7 +3,6 @@
 // a value read and write through a value key.
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app_fbd/FbdDiagDataApi.h"
 #include "idl_files/FbdDebug.pb.h"
 #include "support/BenchSupport.h"
+#include "support/Builders.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ std::string numbered(const char* pszFormat, int nNumber) {
   return szText;
 }
 
-SFbdModKey moduleKey(const std::string& strPrefix, int nModule) {
-  return {strPrefix + numbered("_diagram_%05d", nModule / kModulesPerDiagram),
-          numbered("module_%05d", nModule)};
+// The diagram and instance of module nModule.
+std::string diagramOf(const std::string& strPrefix, int nModule) {
+  return strPrefix + numbered("_diagram_%05d", nModule / kModulesPerDiagram);
 }
+std::string instanceOf(int nModule) { return numbered("module_%05d", nModule); }
 
 // The records of nModules modules of group nGroupId, numbered from nFirstModule; bFull adds the
 // inputs (each wired to the previous module's output of the same port) and the properties.
@@ -39,42 +40,33 @@ SFbdGroupData makeGroupData(const std::string& strPrefix, int nGroupId, int nFir
                             int nModules, bool bFull) {
   SFbdGroupData stData;
   for (int nModule = nFirstModule; nModule < nFirstModule + nModules; ++nModule) {
-    auto ptrInfo = boost::make_shared<SFbdModInfo>();
+    const std::string strDiagram = diagramOf(strPrefix, nModule);
+    const std::string strInstance = instanceOf(nModule);
+    auto ptrInfo = fbd_test::modInfo(nGroupId, strDiagram, strInstance);
     ptrInfo->nModId = nModule;
-    ptrInfo->nGroupId = nGroupId;
     ptrInfo->nModType = 3;
     ptrInfo->nExecOrder = nModule;
     ptrInfo->strModTypeName = "PID";
-    ptrInfo->stModKey = moduleKey(strPrefix, nModule);
     stData.vecModInfo.push_back(ptrInfo);
+    const int nSource = nModule > 0 ? nModule - 1 : 0;
     for (int nPort = 1; nPort <= kPortsPerModule; ++nPort) {
-      auto ptrOutput = boost::make_shared<SFbdModOutput>();
-      ptrOutput->stOutputKey.nOutPortIndex = nPort;
-      ptrOutput->stOutputKey.stModKey = ptrInfo->stModKey;
-      ptrOutput->objValue = SFbdNumericValue{1, 12.5 + nPort};
+      auto ptrOutput = fbd_test::modOutput(fbd_test::outputKey(strDiagram, strInstance, nPort));
+      ptrOutput->objValue = fbd_test::numericValue(1, 12.5 + nPort);
       stData.vecModOutput.push_back(ptrOutput);
       if (!bFull) continue;
-      auto ptrInput = boost::make_shared<SFbdModInput>();
-      ptrInput->stInputKey.nInPortIndex = nPort;
-      ptrInput->stInputKey.stModKey = ptrInfo->stModKey;
-      ptrInput->stSrcOutputKey.nOutPortIndex = nPort;
-      ptrInput->stSrcOutputKey.stModKey = moduleKey(strPrefix, nModule > 0 ? nModule - 1 : 0);
-      stData.vecModInput.push_back(ptrInput);
-      auto ptrProperty = boost::make_shared<SFbdModProperty>();
-      ptrProperty->stPropertyKey.strPropName = numbered("param_%d", nPort);
-      ptrProperty->stPropertyKey.stModKey = ptrInfo->stModKey;
-      ptrProperty->strValue = "0.75";
-      stData.vecModProperty.push_back(ptrProperty);
+      stData.vecModInput.push_back(fbd_test::modInput(
+          fbd_test::inputKey(strDiagram, strInstance, nPort),
+          fbd_test::outputKey(diagramOf(strPrefix, nSource), instanceOf(nSource), nPort)));
+      stData.vecModProperty.push_back(fbd_test::modProperty(
+          fbd_test::propKey(strDiagram, strInstance, numbered("param_%d", nPort)), "0.75"));
     }
   }
   return stData;
 }
 
 SFbdGroupInfo groupInfo(int nGroupId) {
-  SFbdGroupInfo stInfo;
-  stInfo.Id = nGroupId;
+  SFbdGroupInfo stInfo = fbd_test::groupInfo(nGroupId, numbered("group_%d", nGroupId));
   stInfo.BusinessType = 1;
-  std::snprintf(stInfo.Name, sizeof stInfo.Name, "group_%d", nGroupId);
   std::snprintf(stInfo.Desc, sizeof stInfo.Desc, "boiler control");
   return stInfo;
 }
@@ -154,11 +146,11 @@ BENCHMARK(BM_DeleteGroup)
 SFbdValueKey valueKey() {
   SDiagWorld& rWorld = diagWorld();
   rWorld.growDebugStoreTo(1000);
-  SFbdModOutputKey stOutputKey;
-  stOutputKey.nOutPortIndex = 1;
-  stOutputKey.stModKey = moduleKey("debug", 0);
   SFbdValueKey stValueKey;
-  if (rWorld.ptrStore->getValKeyByModOutput(stOutputKey, stValueKey) != 0) std::abort();
+  if (rWorld.ptrStore->getValKeyByModOutput(
+          fbd_test::outputKey(diagramOf("debug", 0), instanceOf(0), 1), stValueKey) != 0) {
+    std::abort();
+  }
   return stValueKey;
 }
 
@@ -188,7 +180,7 @@ void BM_DebugResponse(benchmark::State& state) {
   rWorld.growDebugStoreTo(static_cast<int>(fbd_bench::sizeFor(state.range(0))));
   tqx_idlfile::SFBDDebugRequest objRequest;
   objRequest.set_ngroupid(kDebugGroupIdBase);
-  objRequest.set_sdiagramname(moduleKey("debug", 0).strDiagramName);
+  objRequest.set_sdiagramname(diagramOf("debug", 0));
   tqx_idlfile::SFBDDebugResponse objResponse;
   for (auto _ : state) {
     objResponse.Clear();

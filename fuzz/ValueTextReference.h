@@ -2,8 +2,9 @@
 
 // The value text of an output worked out by hand, for the fuzz targets that check it: a number as
 // printf's "%f" without trailing zeros and point, an alarm time as "%Y%m%d-%H:%M:%S" of the UTC
-// stamp (the targets run in UTC).
+// stamp (the targets run in UTC); and the awkward values those targets store.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "app_fbd/FbdDiagDataStruct.h"
+#include "support/Builders.h"
+#include "support/ModelChoices.h"
 
 namespace fbd_fuzz {
 
@@ -72,7 +75,7 @@ struct SRendering {
   bool bKnown;
   int nValid;
   std::string strText;
-  std::string strLogText;
+  std::string strLogText = std::string();
 };
 
 inline SRendering expectedRendering(const tqx_app::app_fbd::SFbdModOutput& stOutput) {
@@ -93,6 +96,59 @@ inline SRendering expectedRendering(const tqx_app::app_fbd::SFbdModOutput& stOut
             "getValueString()： 告警时间超出可显示范围，time_stamp = " + std::to_string(llStampMs)};
   }
   return {false, 2, "unknown", "getValueString()： 未知数据类型，检查程序！"};
+}
+
+// A value of a kind the choices pick: a number, strText as a text, alarms at awkward time stamps
+// (null handles among them), or a value the text does not know.
+inline void fillAwkwardValue(tqx_app::app_fbd::SFbdModOutput& stOutput,
+                             fbd_test::CChoices& rChoices, const std::string& strText) {
+  using namespace tqx_app::app_fbd;
+  const int nValid = fbd_test::awkwardInt(rChoices);
+  switch (rChoices.below(6)) {
+    case 0:
+      stOutput.objValue = fbd_test::numericValue(nValid, fbd_test::awkwardDouble(rChoices));
+      return;
+    case 1:
+      stOutput.objValue = fbd_test::stringValue(nValid, strText);
+      return;
+    case 2: {
+      // The calendar's edges, a stamp anywhere, and one of a few hours or centuries around 1970.
+      static const long long arrStamps[] = {0,
+                                            -1,
+                                            1706660100250LL,
+                                            -17987443200000LL,
+                                            -17987443200001LL,
+                                            253402300799999LL,
+                                            253402300800000LL,
+                                            INT64_MIN,
+                                            INT64_MAX};
+      SFbdAlarmValue stValue;
+      stValue.nValid = nValid;
+      for (uint32_t i = rChoices.below(5); i > 0; --i) {
+        const uint32_t nPick = rChoices.below(11);
+        if (nPick == 0) {
+          stValue.vecAlarm.emplace_back();  // a null handle: time stamp -1
+        } else if (nPick < 10) {
+          stValue.vecAlarm.push_back(fbd_test::alarmAt(arrStamps[nPick - 1]));
+        } else if (rChoices.chance(2)) {
+          stValue.vecAlarm.push_back(fbd_test::alarmAt(static_cast<long long>(rChoices.bits64())));
+        } else {
+          stValue.vecAlarm.push_back(fbd_test::alarmAt(static_cast<long long>(rChoices.bits64()) >>
+                                                       (24 + rChoices.below(16))));
+        }
+      }
+      stOutput.objValue = stValue;
+      return;
+    }
+    case 3:
+      stOutput.objValue = nValid;  // a type the text does not know
+      return;
+    case 4:
+      stOutput.objValue = strText;  // nor this one
+      return;
+    default:
+      stOutput.objValue = boost::any();
+  }
 }
 
 }  // namespace fbd_fuzz

@@ -2,7 +2,6 @@
 // changes decoded from the input, against a plain list of the outputs that must be stored: for the
 // requested diagram exactly its outputs in insertion order, each with its instance, port, value
 // text and validity code, after the blocks the response already held.
-#include <boost/make_shared.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -12,7 +11,7 @@
 #include "FuzzCheck.h"
 #include "ValueTextReference.h"
 #include "app_fbd/FbdDiagDataApi.h"
-#include "idl_files/AlarmClient.pb.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
 #include "support/RunningApp.h"
@@ -38,13 +37,6 @@ int pickPort(fbd_test::CChoices& rChoices) {
   static const int arrPorts[] = {
       1, 2, 3, -1, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
   return arrPorts[rChoices.below(7)];
-}
-
-SFbdModKey modKey(const std::string& strDiagram, const std::string& strInstance) {
-  SFbdModKey stKey;
-  stKey.strDiagramName = strDiagram;
-  stKey.strInstanceName = strInstance;
-  return stKey;
 }
 
 // What the store must hold: module infos and outputs in the order they were stored.
@@ -94,42 +86,6 @@ struct SModel {
     vecOutputs.swap(vecOutputsKept);
   }
 };
-
-void setRandomValue(SFbdModOutput& stOutput, fbd_test::CChoices& rChoices) {
-  const int nValid = fbd_test::awkwardInt(rChoices);
-  switch (rChoices.below(5)) {
-    case 0: {
-      SFbdNumericValue stValue;
-      stValue.nValid = nValid;
-      stValue.dValue = fbd_test::awkwardDouble(rChoices);
-      stOutput.objValue = stValue;
-      break;
-    }
-    case 1: {
-      SFbdStringValue stValue;
-      stValue.nValid = nValid;
-      stValue.strValue = pickFrom(rChoices, diagramPool());
-      stOutput.objValue = stValue;
-      break;
-    }
-    case 2: {
-      SFbdAlarmValue stValue;
-      stValue.nValid = nValid;
-      for (uint32_t i = rChoices.below(3); i > 0; --i) {
-        auto ptrAlm = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
-        ptrAlm->set_time_stamp(static_cast<long long>(rChoices.bits64()) >> rChoices.below(40));
-        stValue.vecAlarm.emplace_back(ptrAlm);
-      }
-      stOutput.objValue = stValue;
-      break;
-    }
-    case 3:
-      stOutput.objValue = nValid;
-      break;
-    default:
-      stOutput.objValue = boost::any();
-  }
-}
 
 std::string compareAnswer(CFbdDiagDataApi& rStore, const SModel& stModel,
                           fbd_test::CLogCapture& rCapture, fbd_test::CChoices& rChoices) {
@@ -193,23 +149,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         SFbdGroupData stGroup;
         const int nGroupId = 1 + static_cast<int>(objChoices.below(3));
         for (uint32_t i = objChoices.below(3); i > 0; --i) {
-          auto ptrInfo = boost::make_shared<SFbdModInfo>();
-          ptrInfo->nGroupId = nGroupId;
-          ptrInfo->stModKey =
-              modKey(pickFrom(objChoices, diagramPool()), pickFrom(objChoices, instancePool()));
-          stGroup.vecModInfo.push_back(ptrInfo);
+          const std::string& strDiagram = pickFrom(objChoices, diagramPool());
+          const std::string& strInstance = pickFrom(objChoices, instancePool());
+          stGroup.vecModInfo.push_back(fbd_test::modInfo(nGroupId, strDiagram, strInstance));
         }
         for (uint32_t i = objChoices.below(5); i > 0; --i) {
-          auto ptrOutput = boost::make_shared<SFbdModOutput>();
-          ptrOutput->stOutputKey.stModKey =
-              modKey(pickFrom(objChoices, diagramPool()), pickFrom(objChoices, instancePool()));
-          ptrOutput->stOutputKey.nOutPortIndex = pickPort(objChoices);
-          if (objChoices.chance(2)) setRandomValue(*ptrOutput, objChoices);
+          const std::string& strDiagram = pickFrom(objChoices, diagramPool());
+          const std::string& strInstance = pickFrom(objChoices, instancePool());
+          const int nPort = pickPort(objChoices);
+          auto ptrOutput = fbd_test::modOutput(fbd_test::outputKey(strDiagram, strInstance, nPort));
+          if (objChoices.chance(2)) {
+            fbd_fuzz::fillAwkwardValue(*ptrOutput, objChoices, pickFrom(objChoices, diagramPool()));
+          }
           stGroup.vecModOutput.push_back(ptrOutput);
         }
-        SFbdGroupInfo stInfo;
-        stInfo.Id = nGroupId;
-        ptrStore->insertAllDataByGroup(stInfo, stGroup);
+        ptrStore->insertAllDataByGroup(fbd_test::groupInfo(nGroupId, ""), stGroup);
         stModel.insert(stGroup);
         break;
       }
@@ -226,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         const auto& ptrOutput =
             stModel.vecOutputs[objChoices.below(static_cast<uint32_t>(stModel.vecOutputs.size()))];
         SFbdModOutput stNew;
-        setRandomValue(stNew, objChoices);
+        fbd_fuzz::fillAwkwardValue(stNew, objChoices, pickFrom(objChoices, diagramPool()));
         SFbdValueKey stKey;
         const auto* pNumeric = boost::any_cast<SFbdNumericValue>(&stNew.objValue);
         if (pNumeric != nullptr && ptrOutput->stOutputKey.isValid() &&

@@ -13,12 +13,13 @@
 #include "alarm_client/AlarmDataMng.h"
 #include "alarm_client/ItlAlmDataMng.h"
 #include "app_fbd/FbdAlarmCltApi.h"
-#include "support/ItlAlmMessages.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 using fbd_test::logDifference;
+using fbd_test::makeAlarmAdd;
 using fbd_test::makeItlAlm;
 using fbd_test::makeItlAlmAdd;
 using fbd_test::makeUuidMsg;
@@ -42,12 +43,6 @@ tqx_idlfile::SAlmInfoToAlmClt makeAlarm(const std::string& strUuid, int nDomainI
   objAlm.set_time_stamp(4102444800000LL);
   objAlm.set_content("alarm " + strUuid);
   return objAlm;
-}
-
-tqx_idlfile::SAlmCltAddAlm makeAlarmAdd(std::initializer_list<tqx_idlfile::SAlmInfoToAlmClt> lst) {
-  tqx_idlfile::SAlmCltAddAlm objMsg;
-  for (const tqx_idlfile::SAlmInfoToAlmClt& objAlm : lst) *objMsg.add_alm_info() = objAlm;
-  return objMsg;
 }
 
 TEST(AlarmCltFactory, SameInstanceWhileHeldAndUseCountFollowsTheHolders) {

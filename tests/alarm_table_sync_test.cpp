@@ -8,6 +8,7 @@ namespace {
 
 using fbd_test::CAlarmTableTest;
 using fbd_test::logDifference;
+using fbd_test::makeUuidMsg;
 using fbd_test::SExpectedRecord;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <boost/make_shared.hpp>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,24 +13,18 @@
 #include <vector>
 
 #include "app_fbd/FbdDiagDataStruct.h"
-#include "idl_files/AlarmClient.pb.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 
 namespace {
 
+using fbd_test::alarmAt;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
 
 constexpr long long kJanuaryStamp = 1706660100250LL;  // 2024-01-31 00:15:00.250 UTC
 constexpr long long kJulyStamp = 1721002500250LL;     // 2024-07-15 00:15:00.250 UTC
-
-SFbdAlarmInfo alarmAt(long long nTimeStamp) {
-  boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrMessage =
-      boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
-  ptrMessage->set_time_stamp(nTimeStamp);
-  return SFbdAlarmInfo(ptrMessage);
-}
 
 struct SRendered {
   bool bKnown;

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -40,6 +39,7 @@
 #include "data_process_api/DataProcessControl.h"
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
+#include "support/Builders.h"
 #include "support/DiagStoreFixture.h"
 #include "support/RunningApp.h"
 
@@ -431,10 +431,8 @@ void expectItlOwnedOnceAndConsistent(const CItlAlmDataMng& rTable,
   for (const auto& rAlm : stMsg.alm_info()) vecInMessage.push_back(&rAlm);
   std::set<const void*> setInTable;
   for (int n = 0; n < 8; ++n) {
-    auto ptrRaw = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
-    ptrRaw->set_uuid_base64(rawUuid(n));
     SFbdItlAlmInfo stFound;
-    if (rTable.getItlAlmByRawAlm(SFbdAlarmInfo(ptrRaw), stFound) != 0) continue;
+    if (rTable.getItlAlmByRawAlm(fbd_test::makeRawAlarm(rawUuid(n)), stFound) != 0) continue;
     setInTable.insert(stFound.ptrItlAlm.get());
     const auto& rRaws = stFound.ptrItlAlm->raw_alm_uuid();
     EXPECT_NE(std::find(rRaws.begin(), rRaws.end(), rawUuid(n)), rRaws.end());

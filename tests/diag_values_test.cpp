@@ -13,7 +13,9 @@ namespace {
 
 using namespace tqx_app::app_fbd;
 using fbd_test::logDifference;
+using fbd_test::numericValue;
 using fbd_test::SExpectedRecord;
+using fbd_test::stringValue;
 
 // An ERROR record with strText, written by the operation whose name the text starts with, not by a
 // helper behind it.
@@ -49,20 +51,6 @@ class DiagValueTest : public fbd_test::CDiagStoreTest {
   boost::shared_ptr<SFbdModOutput> m_ptrOut2;
 };
 
-SFbdNumericValue numeric(int nValid, double dValue) {
-  SFbdNumericValue stValue;
-  stValue.nValid = nValid;
-  stValue.dValue = dValue;
-  return stValue;
-}
-
-SFbdStringValue text(int nValid, const std::string& strValue) {
-  SFbdStringValue stValue;
-  stValue.nValid = nValid;
-  stValue.strValue = strValue;
-  return stValue;
-}
-
 // An alarm value of nCount handles, each over a message of its own.
 SFbdAlarmValue alarms(int nValid, int nCount) {
   SFbdAlarmValue stValue;
@@ -87,7 +75,7 @@ TEST_F(DiagValueTest, OutputKeyIsWritableAndSharesTheStoredRecord) {
 }
 
 TEST_F(DiagValueTest, InputKeyReadsTheWiredOutputAndRefusesEverySetter) {
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numeric(0, 4.5)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numericValue(0, 4.5)), 0);
   SFbdValueKey stKey;
   stKey.bWritable = true;
   ASSERT_EQ(m_ptrStore->getValKeyByModInput(fbd_test::inputKey("d", "dst", 1), stKey), 0);
@@ -97,10 +85,10 @@ TEST_F(DiagValueTest, InputKeyReadsTheWiredOutputAndRefusesEverySetter) {
   ASSERT_EQ(m_ptrStore->getNumericValByKey(stKey, stRead), 0);
   EXPECT_EQ(stRead.dValue, 4.5);
 
-  EXPECT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, 9.0)), 1);
+  EXPECT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(1, 9.0)), 1);
   EXPECT_EQ(
       logDifference(m_objCapture.take(), {operationError("setNumericValByKey(): 非可写 Key")}), "");
-  EXPECT_EQ(m_ptrStore->setStringValByKey(stKey, text(1, "x")), 1);
+  EXPECT_EQ(m_ptrStore->setStringValByKey(stKey, stringValue(1, "x")), 1);
   EXPECT_EQ(logDifference(m_objCapture.take(), {operationError("setStringValByKey(): 非可写 Key")}),
             "");
   EXPECT_EQ(m_ptrStore->setAlarmValByKey(stKey, alarms(1, 1)), 1);
@@ -200,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, DiagInvalidValueKeyTest,
     ::testing::Values(SInvalidKeyCase{"GetNumeric",
                                       [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                                        SFbdNumericValue stValue = numeric(0, 1.0);
+                                        SFbdNumericValue stValue = numericValue(0, 1.0);
                                         const int nResult =
                                             rStore.getNumericValByKey(stKey, stValue);
                                         EXPECT_EQ(stValue.nValid, 2);
@@ -210,12 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       "getNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
                       SInvalidKeyCase{"SetNumeric",
                                       [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                                        return rStore.setNumericValByKey(stKey, numeric(0, 1.0));
+                                        return rStore.setNumericValByKey(stKey,
+                                                                         numericValue(0, 1.0));
                                       },
                                       "setNumericValByKey(): 无效的输入 stValueKey，返回失败！"},
                       SInvalidKeyCase{"GetString",
                                       [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                                        SFbdStringValue stValue = text(0, "kept");
+                                        SFbdStringValue stValue = stringValue(0, "kept");
                                         const int nResult =
                                             rStore.getStringValByKey(stKey, stValue);
                                         EXPECT_EQ(stValue.nValid, 2);
@@ -225,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "getStringValByKey(): 无效的输入 stValueKey，返回失败！"},
                       SInvalidKeyCase{"SetString",
                                       [](CFbdDiagDataApi& rStore, const SFbdValueKey& stKey) {
-                                        return rStore.setStringValByKey(stKey, text(0, "x"));
+                                        return rStore.setStringValByKey(stKey, stringValue(0, "x"));
                                       },
                                       "setStringValByKey(): 无效的输入 stValueKey，返回失败！"},
                       SInvalidKeyCase{"GetAlarm",
@@ -245,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SInvalidKeyCase>& info) { return info.param.pszName; });
 
 TEST_F(DiagValueTest, OutputWithoutValueReadsAsTypeVoid) {
-  SFbdNumericValue stValue = numeric(0, 3.0);
+  SFbdNumericValue stValue = numericValue(0, 3.0);
   EXPECT_EQ(m_ptrStore->getNumericValByKey(outputValueKey(1), stValue), 1);
   EXPECT_EQ(stValue.nValid, 2);
   EXPECT_EQ(stValue.dValue, 3.0);
@@ -257,8 +246,8 @@ TEST_F(DiagValueTest, OutputWithoutValueReadsAsTypeVoid) {
 
 TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyTheirOwn) {
   const SFbdValueKey stKey = outputValueKey(1);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 2.5)), 0);
-  ASSERT_EQ(m_ptrStore->setStringValByKey(stKey, text(5, "on")), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 2.5)), 0);
+  ASSERT_EQ(m_ptrStore->setStringValByKey(stKey, stringValue(5, "on")), 0);
 
   SFbdStringValue stText;
   ASSERT_EQ(m_ptrStore->getStringValByKey(stKey, stText), 0);
@@ -272,7 +261,7 @@ TEST_F(DiagValueTest, SettersReplaceTheValueWhateverItsTypeAndGettersTakeOnlyThe
                                     "tqx_app::app_fbd::SFbdStringValue]")}),
       "");
 
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, -7.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(1, -7.0)), 0);
   stText.strValue = "kept";
   EXPECT_EQ(m_ptrStore->getStringValByKey(stKey, stText), 1);
   EXPECT_EQ(stText.nValid, 2);
@@ -294,7 +283,7 @@ TEST_F(DiagValueTest, AlarmValuesAreCopiedWholeAndShareTheirMessages) {
   ASSERT_EQ(stRead.vecAlarm.size(), 2u);
   EXPECT_EQ(&stRead.vecAlarm[1].getUuidBase64(), &stWritten.vecAlarm[1].getUuidBase64());
 
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 1.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 1.0)), 0);
   EXPECT_EQ(m_ptrStore->getAlarmValByKey(stKey, stRead), 1);
   EXPECT_EQ(stRead.nValid, 2);
   EXPECT_EQ(stRead.vecAlarm.size(), 2u);
@@ -317,13 +306,13 @@ TEST_F(DiagValueTest, ValueOfAnotherTypeIsNamedInTheMismatchRecord) {
 
 TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {
   const SFbdValueKey stKey = outputValueKey(1);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 1.25)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 1.25)), 0);
   EXPECT_EQ(boost::any_cast<SFbdNumericValue>(m_ptrOut1->objValue).dValue, 1.25);
 
   ASSERT_EQ(m_ptrStore->deleteAllDataByGroup(1), 0);
   SFbdValueKey stAgain;
   EXPECT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "src", 1), stAgain), 1);
-  EXPECT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 8.0)), 0);
+  EXPECT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 8.0)), 0);
   SFbdNumericValue stRead;
   EXPECT_EQ(m_ptrStore->getNumericValByKey(stKey, stRead), 0);
   EXPECT_EQ(stRead.dValue, 8.0);
@@ -339,16 +328,16 @@ TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {
 // through the key and through the debug answer.
 TEST_F(DiagValueTest, ConcurrentReadersSeeOnlyWholeWrittenValues) {
   const SFbdValueKey stKey = outputValueKey(1);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(0, 0.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 0.0)), 0);
   std::vector<std::thread> vecThreads;
   for (int nWriter = 0; nWriter < 2; ++nWriter) {
     vecThreads.emplace_back([this, stKey, nWriter] {
       for (int i = 1; i <= 200; ++i) {
         const int nCode = nWriter * 1000 + i;
         if (i % 2 == 0) {
-          m_ptrStore->setNumericValByKey(stKey, numeric(nCode, nCode * 0.5));
+          m_ptrStore->setNumericValByKey(stKey, numericValue(nCode, nCode * 0.5));
         } else {
-          m_ptrStore->setStringValByKey(stKey, text(nCode, std::to_string(nCode)));
+          m_ptrStore->setStringValByKey(stKey, stringValue(nCode, std::to_string(nCode)));
         }
       }
     });
@@ -410,11 +399,11 @@ TEST_F(DiagValueTest, DebugAnswerListsTheDiagramsOutputsOfEveryGroupInStoredOrde
                          fbd_test::modOutput(fbd_test::outputKey("d", "aa", 1)),
                          fbd_test::modOutput(fbd_test::outputKey("other", "src", 1))};
   insertGroup(2, stMore);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numeric(0, 2.5)), 0);
-  ASSERT_EQ(m_ptrStore->setStringValByKey(outputValueKey(2), text(3, "run")), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numericValue(0, 2.5)), 0);
+  ASSERT_EQ(m_ptrStore->setStringValByKey(outputValueKey(2), stringValue(3, "run")), 0);
   SFbdValueKey stKey;
   ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "zz", 3), stKey), 0);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numeric(1, 10.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(1, 10.0)), 0);
   ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("d", "aa", 1), stKey), 0);
   ASSERT_EQ(m_ptrStore->setAlarmValByKey(stKey, alarms(0, 0)), 0);
 
@@ -431,11 +420,11 @@ TEST_F(DiagValueTest, TwoRequestsIntoOneResponseKeepBothAndTheSecondsHeader) {
   SFbdGroupData stMore;
   stMore.vecModOutput = {fbd_test::modOutput(fbd_test::outputKey("e", "x", 1))};
   insertGroup(2, stMore);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numeric(0, 1.0)), 0);
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numeric(0, 2.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numericValue(0, 1.0)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numericValue(0, 2.0)), 0);
   SFbdValueKey stKey;
   ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("e", "x", 1), stKey), 0);
-  ASSERT_EQ(m_ptrStore->setStringValByKey(stKey, text(1, "e")), 0);
+  ASSERT_EQ(m_ptrStore->setStringValByKey(stKey, stringValue(1, "e")), 0);
 
   tqx_idlfile::SFBDDebugResponse stResponse;
   m_ptrStore->getDebugResponse(request(1, "d"), stResponse);
@@ -446,7 +435,7 @@ TEST_F(DiagValueTest, TwoRequestsIntoOneResponseKeepBothAndTheSecondsHeader) {
 }
 
 TEST_F(DiagValueTest, UnsetValueIsAnsweredAsUnknownWithCodeTwo) {
-  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numeric(0, 0.5)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numericValue(0, 0.5)), 0);
   tqx_idlfile::SFBDDebugResponse stResponse;
   m_ptrStore->getDebugResponse(request(1, "d"), stResponse);
   EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/unknown/2", "src/2/0.5/0"}));

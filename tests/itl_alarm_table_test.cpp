@@ -14,7 +14,7 @@
 
 #include "alarm_client/ItlAlmDataMng.h"
 #include "pub_logger_api/PubLoggerApi.h"
-#include "support/ItlAlmMessages.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -11,12 +11,14 @@
 
 #include "FbdDiagDataStructPrivate.h"
 #include "app_fbd/FbdDiagDataStruct.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 namespace pt = boost::posix_time;
 using fbd_test::logDifference;
+using fbd_test::numericValue;
 using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
@@ -35,13 +37,6 @@ SRendered render(const boost::any& objValue) {
   SRendered stResult{false, -99, "stale"};
   stResult.bKnown = stOutput.getValueString(stResult.nValid, stResult.strText);
   return stResult;
-}
-
-SFbdNumericValue numeric(double dValue, int nValid = 1) {
-  SFbdNumericValue stValue;
-  stValue.nValid = nValid;
-  stValue.dValue = dValue;
-  return stValue;
 }
 
 TEST(ValueTextTest, NumbersReadAsFixedPointWithoutTrailingZerosOrPoint) {
@@ -68,7 +63,7 @@ TEST(ValueTextTest, NumbersReadAsFixedPointWithoutTrailingZerosOrPoint) {
   };
   for (const SCase& stCase : arrCases) {
     SCOPED_TRACE(stCase.szText);
-    const SRendered stResult = render(numeric(stCase.dValue, 7));
+    const SRendered stResult = render(numericValue(7, stCase.dValue));
     EXPECT_TRUE(stResult.bKnown);
     EXPECT_EQ(stResult.nValid, 7);
     EXPECT_EQ(stResult.strText, stCase.szText);
@@ -76,7 +71,7 @@ TEST(ValueTextTest, NumbersReadAsFixedPointWithoutTrailingZerosOrPoint) {
 }
 
 TEST(ValueTextTest, LargestDoubleKeepsAllItsDigits) {
-  const SRendered stResult = render(numeric(std::numeric_limits<double>::max()));
+  const SRendered stResult = render(numericValue(1, std::numeric_limits<double>::max()));
   EXPECT_EQ(stResult.strText.size(), 309u);
   EXPECT_EQ(stResult.strText.compare(0, 17, "17976931348623157"), 0) << stResult.strText;
 }
@@ -196,7 +191,7 @@ TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
 
 TEST(HeldTypeNameTest, ReadableNamesForLogRecords) {
   EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any()), "void");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(numeric(1))),
+  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(numericValue(1, 1.0))),
             "struct tqx_app::app_fbd::SFbdNumericValue");
   EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdStringValue())),
             "struct tqx_app::app_fbd::SFbdStringValue");

@@ -1,19 +1,18 @@
 // What every benchmark program shares: the smoke-run switch, table sizes that shrink in a smoke
-// run, and the running application that the interfaces need to start.
+// run, and the running application that the interfaces need to start (the tests' fixture).
 #pragma once
 
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 
-#include <boost/shared_ptr.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "app_fbd/FbdSysInfoApi.h"
 #include "pub_logger_api/PubLoggerApi.h"
+#include "support/RunningApp.h"
 
 namespace fbd_bench {
 
@@ -46,26 +45,11 @@ inline double secondsSince(std::chrono::steady_clock::time_point tpStart) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count();
 }
 
-// The system-information interface held with a named running-application record, as an
-// application holds it before it creates the other interfaces.
-class CRunningApp {
- public:
-  CRunningApp() : m_ptrSysInfo(tqx_app::app_fbd::getFbdSysInfoApi()) {
-    if (!m_ptrSysInfo) std::abort();
-    tqx_public::SRunAppInfo stRunAppInfo;
-    stRunAppInfo.nDomainId = 1;
-    stRunAppInfo.nAppId = 7;
-    stRunAppInfo.strAppName = "fbd_bench";
-    m_ptrSysInfo->setCurrentRunAppInfo(stRunAppInfo);
-  }
-
- private:
-  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> m_ptrSysInfo;
-};
-
-// The process's one running application, made on first use.
+// The process's one running application (the system-information interface held with its record,
+// as an application holds it before it creates the other interfaces), made on first use.
 inline void ensureRunningApp() {
-  static CRunningApp s_objRunningApp;
+  static fbd_test::CRunningApp s_objRunningApp("fbd_bench", 1, 7);
+  if (!s_objRunningApp.ready()) std::abort();
   static const bool s_bQuiet = (quietLogger(), true);
   (void)s_bQuiet;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alarm_client/AlarmDataMng.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 
 namespace fbd_test {
@@ -56,15 +57,8 @@ class CAlarmTableTest : public ::testing::Test {
     EXPECT_EQ(stMsg.alm_info_size(), 0);
   }
 
-  template <class TMsg>
-  static TMsg makeUuidMsg(std::initializer_list<const char*> lstUuids) {
-    TMsg stMsg;
-    for (const char* pszUuid : lstUuids) stMsg.add_uuid_base64(pszUuid);
-    return stMsg;
-  }
-
-  void confirm(std::initializer_list<const char*> lstUuids) {
-    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltCfmAlm>(lstUuids);
+  void confirm(const std::vector<std::string>& vecUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltCfmAlm>(vecUuids);
     for (int i = 0; i < stMsg.uuid_base64_size(); ++i) {
       stMsg.add_time_stamp(0);
       stMsg.add_key_id_tag("");
@@ -72,13 +66,13 @@ class CAlarmTableTest : public ::testing::Test {
     m_objTable.cfmAlarm(stMsg);
   }
 
-  void deleteMark(std::initializer_list<const char*> lstUuids) {
-    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltDelAlm>(lstUuids);
+  void deleteMark(const std::vector<std::string>& vecUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltDelAlm>(vecUuids);
     m_objTable.delAlarm(stMsg);
   }
 
-  void release(std::initializer_list<const char*> lstUuids) {
-    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltReleaseAlm>(lstUuids);
+  void release(const std::vector<std::string>& vecUuids) {
+    auto stMsg = makeUuidMsg<tqx_idlfile::SAlmCltReleaseAlm>(vecUuids);
     m_objTable.releaseAlarm(stMsg);
   }
 

@@ -14,6 +14,7 @@
 
 #include "alarm_client/AlarmDataMng.h"
 #include "support/AlarmTableModel.h"
+#include "support/Builders.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
 #include "support/ModelHandles.h"
@@ -116,13 +117,6 @@ class CAlarmTableModelCheck {
     return vecRecords;
   }
 
-  static tqx_idlfile::SAlmCltAddAlm toMessage(
-      const std::vector<tqx_idlfile::SAlmInfoToAlmClt>& vecRecords) {
-    tqx_idlfile::SAlmCltAddAlm stMsg;
-    for (const auto& stRecord : vecRecords) *stMsg.add_alm_info() = stRecord;
-    return stMsg;
-  }
-
   std::vector<std::string> pickUuids(CChoices& rChoices) {
     std::vector<std::string> vecUuids;
     const uint32_t nCount = rChoices.below(4);
@@ -138,7 +132,7 @@ class CAlarmTableModelCheck {
       case 3: {
         const auto vecRecords = makeRecords(rChoices);
         m_strOp = "addAlarm of " + std::to_string(vecRecords.size());
-        tqx_idlfile::SAlmCltAddAlm stMsg = toMessage(vecRecords);
+        tqx_idlfile::SAlmCltAddAlm stMsg = makeAlarmAdd(vecRecords);
         m_objTable.addAlarm(stMsg);
         m_objModel.add(vecRecords);
         return stMsg.alm_info_size() == 0 ? "" : "the message kept its records";
@@ -150,7 +144,7 @@ class CAlarmTableModelCheck {
         const auto vecRecords = makeRecords(rChoices);
         m_strOp = "setAlarmFullSync " + std::to_string(nDomainId) + " of " +
                   std::to_string(vecRecords.size());
-        tqx_idlfile::SAlmCltAddAlm stMsg = toMessage(vecRecords);
+        tqx_idlfile::SAlmCltAddAlm stMsg = makeAlarmAdd(vecRecords);
         m_objTable.setAlarmFullSync(nDomainId, stMsg);
         m_objModel.fullSync(nDomainId, vecRecords);
         return stMsg.alm_info_size() == 0 ? "" : "the message kept its records";

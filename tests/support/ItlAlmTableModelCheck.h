@@ -6,12 +6,12 @@
 // those handles read, the emptied message lists and the log records. Used by the model-based test
 // and the fuzz target.
 
-#include <boost/make_shared.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "alarm_client/ItlAlmDataMng.h"
+#include "support/Builders.h"
 #include "support/ItlAlmTableModel.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
@@ -111,13 +111,6 @@ class CItlAlmTableModelCheck {
     return vecUuids;
   }
 
-  static tqx_idlfile::SIntelliAlmAdd toMessage(
-      const std::vector<tqx_idlfile::SIntelliAlmInfo>& vecRecords) {
-    tqx_idlfile::SIntelliAlmAdd stMsg;
-    for (const auto& stRecord : vecRecords) *stMsg.add_alm_info() = stRecord;
-    return stMsg;
-  }
-
   std::string applyOne(CChoices& rChoices) {
     switch (rChoices.below(12)) {
       case 0:
@@ -125,7 +118,7 @@ class CItlAlmTableModelCheck {
       case 2: {
         const auto vecRecords = makeRecords(rChoices);
         m_strOp = "addItlAlm of " + std::to_string(vecRecords.size());
-        tqx_idlfile::SIntelliAlmAdd stMsg = toMessage(vecRecords);
+        tqx_idlfile::SIntelliAlmAdd stMsg = makeItlAlmAdd(vecRecords);
         m_objTable.addItlAlm(stMsg);
         m_objModel.add(vecRecords);
         return stMsg.alm_info_size() == 0 ? "" : "the message kept its records";
@@ -137,7 +130,7 @@ class CItlAlmTableModelCheck {
         const auto vecRecords = makeRecords(rChoices);
         m_strOp = "setItlAlmFullSync " + std::to_string(nDomainId) + " of " +
                   std::to_string(vecRecords.size());
-        tqx_idlfile::SIntelliAlmAdd stMsg = toMessage(vecRecords);
+        tqx_idlfile::SIntelliAlmAdd stMsg = makeItlAlmAdd(vecRecords);
         m_objTable.setItlAlmFullSync(nDomainId, stMsg);
         m_objModel.fullSync(nDomainId, vecRecords);
         return stMsg.alm_info_size() == 0 ? "" : "the message kept its records";
@@ -197,12 +190,8 @@ class CItlAlmTableModelCheck {
   }
 
   std::string compareByRawAlm(bool bValid, const std::string& strRawUuid) {
-    tqx_app::app_fbd::SFbdAlarmInfo stRaw;
-    if (bValid) {
-      auto ptrRaw = boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>();
-      ptrRaw->set_uuid_base64(strRawUuid);
-      stRaw = tqx_app::app_fbd::SFbdAlarmInfo(ptrRaw);
-    }
+    const tqx_app::app_fbd::SFbdAlarmInfo stRaw =
+        bValid ? makeRawAlarm(strRawUuid) : tqx_app::app_fbd::SFbdAlarmInfo();
     tqx_app::app_fbd::SFbdItlAlmInfo stFound;
     const int nResult = m_objTable.getItlAlmByRawAlm(stRaw, stFound);
     const int nModel = m_objModel.byRawAlm(bValid, strRawUuid);

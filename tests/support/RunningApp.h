@@ -1,8 +1,8 @@
 #pragma once
 
-// The world of a running application for tests and fuzz targets: the system-information interface
-// held with its running-application record set, and the point subscription's destructor pause
-// recorded nowhere instead of slept. Released and restored on destruction.
+// The world of a running application for tests, fuzz targets and benchmarks: the
+// system-information interface held with its running-application record set, and the point
+// subscription's destructor pause skipped instead of slept. Released and restored on destruction.
 
 #include <boost/shared_ptr.hpp>
 #include <string>
