@@ -8,10 +8,10 @@
 #include <boost/shared_ptr.hpp>
 
 #include "app_fbd/FbdDiagDataApi.h"
-#include "app_fbd/FbdSysInfoApi.h"
 #include "rdb_api/RdbControl.h"
 #include "support/Builders.h"
 #include "support/LogCapture.h"
+#include "support/RunningApp.h"
 
 namespace fbd_test {
 
@@ -24,11 +24,7 @@ class CDiagStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tqx_dbms::rdb_control::resetDatabase();
-    m_ptrSysInfo = tqx_app::app_fbd::getFbdSysInfoApi();
-    ASSERT_TRUE(m_ptrSysInfo);
-    tqx_public::SRunAppInfo stRunAppInfo;
-    stRunAppInfo.strAppName = kDiagAppName;
-    m_ptrSysInfo->setCurrentRunAppInfo(stRunAppInfo);
+    ASSERT_TRUE(m_objApp.ready());
     m_ptrStore = tqx_app::app_fbd::getFbdDiagDataApi();
     ASSERT_TRUE(m_ptrStore);
   }
@@ -40,7 +36,7 @@ class CDiagStoreTest : public ::testing::Test {
   }
 
   CLogCapture m_objCapture;
-  boost::shared_ptr<tqx_app::app_fbd::CFbdSysInfoApi> m_ptrSysInfo;
+  CRunningApp m_objApp{kDiagAppName};
   boost::shared_ptr<tqx_app::app_fbd::CFbdDiagDataApi> m_ptrStore;
 };
 
