@@ -26,13 +26,14 @@ inline void check(bool bHolds, const std::string& strWhat) {
 // Call once, before the first record.
 inline void silenceConsoleLog() { fbd_test::quietConsoleLog(); }
 
-// One fuzz input as a run of a model check (see tests/support/*ModelCheck.h): the input's bytes
-// are the choices, every step must agree with the model.
+// One fuzz input as a run of a model check (a CModelCheck, tests/support/ModelCheck.h): the input's
+// bytes are the choices, every step must agree with the model.
 template <class TCheck>
 int fuzzModelCheck(const uint8_t* pData, size_t nSize) {
   fbd_test::CByteChoices objChoices(pData, nSize);
   TCheck objCheck;
-  check(objCheck.readiness().empty(), objCheck.readiness());
+  const std::string strReadiness = objCheck.readiness();
+  check(strReadiness.empty(), strReadiness);
   while (objChoices.more()) {
     const std::string strDiff = objCheck.step(objChoices);
     check(strDiff.empty(), strDiff);

@@ -3,28 +3,14 @@
 // stamp's own.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "ValueTextReference.h"
 #include "app_fbd/FbdDiagDataStruct.h"
-#include "support/Builders.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
-
-namespace {
-
-using tqx_app::app_fbd::SFbdAlarmValue;
-using tqx_app::app_fbd::SFbdModOutput;
-using tqx_app::app_fbd::SFbdNumericValue;
-using tqx_app::app_fbd::SFbdStringValue;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fbd_fuzz::renderInUtc();
@@ -36,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   static fbd_test::CLogCapture s_objCapture;
   s_objCapture.clear();
   fbd_test::CByteChoices objChoices(pData, nSize);
-  SFbdModOutput stOutput;
+  tqx_app::app_fbd::SFbdModOutput stOutput;
   fbd_fuzz::fillAwkwardValue(stOutput, objChoices,
                              std::string(reinterpret_cast<const char*>(pData), nSize));
   const fbd_fuzz::SRendering stExpected = fbd_fuzz::expectedRendering(stOutput);

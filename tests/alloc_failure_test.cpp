@@ -317,6 +317,23 @@ void expectOwnedOnceAndConsistent(const CAlarmDataMng& rTable,
   }
 }
 
+// What one round of an alarm-table sweep works on: a fresh table, the message the operation takes
+// and the addresses of that message's records before it.
+struct SAlarmTableRound {
+  std::unique_ptr<CAlarmDataMng> ptrTable;
+  tqx_idlfile::SAlmCltAddAlm stMsg;
+  std::vector<const void*> vecBefore;
+
+  CAlarmDataMng& freshTable() {
+    ptrTable.reset(new CAlarmDataMng);
+    return *ptrTable;
+  }
+  void setMessage(const tqx_idlfile::SAlmCltAddAlm& stNew) {
+    stMsg = stNew;
+    vecBefore = recordAddresses(stMsg);
+  }
+};
+
 int stateOf(const CAlarmDataMng& rTable, const std::string& strUuid) {
   SFbdAlarmInfo stFound;
   return rTable.getAlarmByUuid(strUuid, stFound) == 0 ? stFound.ptrAlm->logic_state() : -1;
@@ -326,37 +343,35 @@ int stateOf(const CAlarmDataMng& rTable, const std::string& strUuid) {
 // keep the message's order, nothing is owned twice; a completed add takes every record over.
 TEST_F(AllocFailureTest, AddAlarmOwnsEveryRecordOnceWhereverItFails) {
   const std::vector<std::string> vecUuids = {"old", "dup", "n1", "n2", "n3"};
-  std::unique_ptr<CAlarmDataMng> ptrTable;
-  tqx_idlfile::SAlmCltAddAlm stMsg;
-  std::vector<const void*> vecBefore;
+  SAlarmTableRound stRound;
   const long nPoints = sweepAllocationFailures(
       [&] {
-        ptrTable.reset(new CAlarmDataMng);
         tqx_idlfile::SAlmCltAddAlm stStored = makeAlarms({{"old", 1, 0}, {"dup", 1, 0}}, 1);
-        ptrTable->addAlarm(stStored);
+        stRound.freshTable().addAlarm(stStored);
         // A new alarm, a known uuid (refused), a return state that marks, another domain.
-        stMsg = makeAlarms({{"n1", 1, 0}, {"dup", 1, 2}, {"n2", 1, 3}, {"n3", 2, 0}}, 2);
-        vecBefore = recordAddresses(stMsg);
+        stRound.setMessage(
+            makeAlarms({{"n1", 1, 0}, {"dup", 1, 2}, {"n2", 1, 3}, {"n3", 2, 0}}, 2));
       },
-      [&] { ptrTable->addAlarm(stMsg); },
+      [&] { stRound.ptrTable->addAlarm(stRound.stMsg); },
       [&](bool bThrew) {
-        expectOwnedOnceAndConsistent(*ptrTable, stMsg, vecBefore, vecUuids);
-        EXPECT_EQ(stateOf(*ptrTable, "old"), 0);
-        EXPECT_EQ(stateOf(*ptrTable, "dup"), 0);
+        const CAlarmDataMng& rTable = *stRound.ptrTable;
+        expectOwnedOnceAndConsistent(rTable, stRound.stMsg, stRound.vecBefore, vecUuids);
+        EXPECT_EQ(stateOf(rTable, "old"), 0);
+        EXPECT_EQ(stateOf(rTable, "dup"), 0);
         SFbdAlarmInfo stNewest;
         std::vector<SFbdAlarmInfo> vecListed;
-        ptrTable->getAlarmsAfter(SFbdAlarmInfo(), vecListed, stNewest);
+        rTable.getAlarmsAfter(SFbdAlarmInfo(), vecListed, stNewest);
         std::vector<std::string> vecOrder;
         for (const SFbdAlarmInfo& stAlarm : vecListed) vecOrder.push_back(stAlarm.getUuidBase64());
         const std::vector<std::string> vecFull = {"old", "dup", "n1", "n2", "n3"};
         ASSERT_LE(vecOrder.size(), vecFull.size());
         EXPECT_TRUE(std::equal(vecOrder.begin(), vecOrder.end(), vecFull.begin()));
         if (!bThrew) {
-          EXPECT_EQ(stMsg.alm_info_size(), 0);
+          EXPECT_EQ(stRound.stMsg.alm_info_size(), 0);
           EXPECT_EQ(vecOrder, vecFull);
           SFbdAlarmInfo stOld;
-          ptrTable->getAlarmByUuid("old", stOld);
-          EXPECT_TRUE(ptrTable->isAlarmReturned(stOld));
+          rTable.getAlarmByUuid("old", stOld);
+          EXPECT_TRUE(rTable.isAlarmReturned(stOld));
         }
       });
   EXPECT_GT(nPoints, 0);
@@ -366,33 +381,30 @@ TEST_F(AllocFailureTest, AddAlarmOwnsEveryRecordOnceWhereverItFails) {
 // a completed one copies the carried state, inserts the new alarm and sweeps the one not carried.
 TEST_F(AllocFailureTest, FullSyncOwnsEveryRecordOnceWhereverItFails) {
   const std::vector<std::string> vecUuids = {"a", "b", "c", "n1", "n2"};
-  std::unique_ptr<CAlarmDataMng> ptrTable;
-  tqx_idlfile::SAlmCltAddAlm stMsg;
-  std::vector<const void*> vecBefore;
+  SAlarmTableRound stRound;
   const long nPoints = sweepAllocationFailures(
       [&] {
-        ptrTable.reset(new CAlarmDataMng);
-        tqx_idlfile::SAlmCltAddAlm stStored =
-            makeAlarms({{"a", 1, 0}, {"b", 1, 0}}, ptrTable->getStartTimeMs() + 1);
-        ptrTable->addAlarm(stStored);
+        CAlarmDataMng& rTable = stRound.freshTable();
+        const long long llAfterStart = rTable.getStartTimeMs() + 1;
+        tqx_idlfile::SAlmCltAddAlm stStored = makeAlarms({{"a", 1, 0}, {"b", 1, 0}}, llAfterStart);
+        rTable.addAlarm(stStored);
         tqx_idlfile::SAlmCltAddAlm stOther = makeAlarms({{"c", 2, 1}}, 1);
-        ptrTable->addAlarm(stOther);
-        stMsg =
-            makeAlarms({{"a", 1, 2}, {"n1", 1, 0}, {"n2", 2, 0}}, ptrTable->getStartTimeMs() + 1);
-        vecBefore = recordAddresses(stMsg);
+        rTable.addAlarm(stOther);
+        stRound.setMessage(makeAlarms({{"a", 1, 2}, {"n1", 1, 0}, {"n2", 2, 0}}, llAfterStart));
       },
-      [&] { ptrTable->setAlarmFullSync(1, stMsg); },
+      [&] { stRound.ptrTable->setAlarmFullSync(1, stRound.stMsg); },
       [&](bool bThrew) {
-        expectOwnedOnceAndConsistent(*ptrTable, stMsg, vecBefore, vecUuids);
-        EXPECT_EQ(stateOf(*ptrTable, "c"), 1);
-        const int nStateOfA = stateOf(*ptrTable, "a");
+        const CAlarmDataMng& rTable = *stRound.ptrTable;
+        expectOwnedOnceAndConsistent(rTable, stRound.stMsg, stRound.vecBefore, vecUuids);
+        EXPECT_EQ(stateOf(rTable, "c"), 1);
+        const int nStateOfA = stateOf(rTable, "a");
         EXPECT_TRUE(nStateOfA == 0 || nStateOfA == 2) << nStateOfA;
         if (!bThrew) {
-          EXPECT_EQ(stMsg.alm_info_size(), 0);
+          EXPECT_EQ(stRound.stMsg.alm_info_size(), 0);
           EXPECT_EQ(nStateOfA, 2);
-          EXPECT_EQ(stateOf(*ptrTable, "b"), -1);
-          EXPECT_EQ(stateOf(*ptrTable, "n1"), 0);
-          EXPECT_EQ(stateOf(*ptrTable, "n2"), 0);
+          EXPECT_EQ(stateOf(rTable, "b"), -1);
+          EXPECT_EQ(stateOf(rTable, "n1"), 0);
+          EXPECT_EQ(stateOf(rTable, "n2"), 0);
         }
       });
   EXPECT_GT(nPoints, 0);

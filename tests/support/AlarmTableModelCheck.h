@@ -16,26 +16,22 @@
 #include "support/AlarmTableModel.h"
 #include "support/Builders.h"
 #include "support/LogCapture.h"
+#include "support/ModelCheck.h"
 #include "support/ModelChoices.h"
 #include "support/ModelHandles.h"
 
 namespace fbd_test {
 
-class CAlarmTableModelCheck {
+// Its operations: messages of every kind, and holding the handle of a stored alarm.
+class CAlarmTableModelCheck : public CModelCheck {
  public:
   CAlarmTableModelCheck() : m_objModel(m_objTable.getStartTimeMs()) { m_objCapture.clear(); }
 
-  std::string readiness() { return m_objTable.initialize() == 0 ? "" : "the table has no lock"; }
-
-  // One message or held handle on both, then everything compared; the first difference, or empty.
-  std::string step(CChoices& rChoices) {
-    m_strOp.clear();
-    std::string strDiff = applyOne(rChoices);
-    if (strDiff.empty()) strDiff = compareAll();
-    return strDiff.empty() ? strDiff : m_strOp + ": " + strDiff;
+  std::string readiness() override {
+    return m_objTable.initialize() == 0 ? "" : "the table has no lock";
   }
 
-  std::string compareAll() {
+  std::string compareAll() override {
     for (const std::string& strUuid : uuidPool()) {
       tqx_app::app_fbd::SFbdAlarmInfo stFound;
       const int nResult = m_objTable.getAlarmByUuid(strUuid, stFound);
@@ -71,8 +67,6 @@ class CAlarmTableModelCheck {
     }
     return compareLog();
   }
-
-  long long comparisons() const { return m_llComparisons; }
 
  private:
   // Known uuids, the empty uuid and one with a NUL byte inside.
@@ -124,7 +118,7 @@ class CAlarmTableModelCheck {
     return vecUuids;
   }
 
-  std::string applyOne(CChoices& rChoices) {
+  std::string applyOne(CChoices& rChoices) override {
     switch (rChoices.below(12)) {
       case 0:
       case 1:
@@ -245,9 +239,7 @@ class CAlarmTableModelCheck {
   tqx_app::app_fbd::CAlarmDataMng m_objTable;
   CAlarmTableModel m_objModel;
   CHeldHandles<tqx_app::app_fbd::SFbdAlarmInfo> m_objHeld;
-  std::string m_strOp;
   int m_nPending = 0;
-  long long m_llComparisons = 0;
 };
 
 }  // namespace fbd_test

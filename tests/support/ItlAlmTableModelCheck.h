@@ -14,25 +14,23 @@
 #include "support/Builders.h"
 #include "support/ItlAlmTableModel.h"
 #include "support/LogCapture.h"
+#include "support/ModelCheck.h"
 #include "support/ModelChoices.h"
 #include "support/ModelHandles.h"
 
 namespace fbd_test {
 
-class CItlAlmTableModelCheck {
+// Its operations: messages of every kind, a lookup by a null raw-alarm handle, and holding the
+// handle of a stored intelligent alarm.
+class CItlAlmTableModelCheck : public CModelCheck {
  public:
   CItlAlmTableModelCheck() { m_objCapture.clear(); }
 
-  std::string readiness() { return m_objTable.initialize() == 0 ? "" : "the table has no lock"; }
-
-  std::string step(CChoices& rChoices) {
-    m_strOp.clear();
-    std::string strDiff = applyOne(rChoices);
-    if (strDiff.empty()) strDiff = compareAll();
-    return strDiff.empty() ? strDiff : m_strOp + ": " + strDiff;
+  std::string readiness() override {
+    return m_objTable.initialize() == 0 ? "" : "the table has no lock";
   }
 
-  std::string compareAll() {
+  std::string compareAll() override {
     for (const std::string& strUuid : itlUuidPool()) {
       tqx_app::app_fbd::SFbdItlAlmInfo stFound;
       const int nResult = m_objTable.getItlAlmByUuid(strUuid, stFound);
@@ -61,8 +59,6 @@ class CItlAlmTableModelCheck {
     ++m_llComparisons;
     return logDifference(m_objCapture.take(), m_objModel.takeLog());
   }
-
-  long long comparisons() const { return m_llComparisons; }
 
  private:
   static const std::vector<std::string>& itlUuidPool() {
@@ -111,7 +107,7 @@ class CItlAlmTableModelCheck {
     return vecUuids;
   }
 
-  std::string applyOne(CChoices& rChoices) {
+  std::string applyOne(CChoices& rChoices) override {
     switch (rChoices.below(12)) {
       case 0:
       case 1:
@@ -209,8 +205,6 @@ class CItlAlmTableModelCheck {
   tqx_app::app_fbd::CItlAlmDataMng m_objTable;
   CItlAlmTableModel m_objModel;
   CHeldHandles<tqx_app::app_fbd::SFbdItlAlmInfo> m_objHeld;
-  std::string m_strOp;
-  long long m_llComparisons = 0;
 };
 
 }  // namespace fbd_test

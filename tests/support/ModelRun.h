@@ -38,8 +38,8 @@ inline SModelRun modelRun(uint64_t ullDefaultSeed, long long llDefaultOps) {
   return stRun;
 }
 
-// Runs a model check (a class with readiness, step and comparisons, such as CPointCacheModelCheck)
-// for the configured number of random steps; stops at the first difference, naming seed and step.
+// Runs a model check (a CModelCheck of support/ModelCheck.h, such as CPointCacheModelCheck) for the
+// configured number of random steps; stops at the first difference, naming seed and step.
 template <class TCheck>
 void runModelCheck(const char* szName, uint64_t ullDefaultSeed, long long llDefaultOps) {
   const SModelRun stRun = modelRun(ullDefaultSeed, llDefaultOps);

@@ -15,13 +15,16 @@
 #include "dp_chg_data_api/DpcdaControl.h"
 #include "os_api/OsControl.h"
 #include "support/LogCapture.h"
+#include "support/ModelCheck.h"
 #include "support/ModelChoices.h"
 #include "support/PointCacheModel.h"
 #include "support/RunningApp.h"
 
 namespace fbd_test {
 
-class CPointCacheModelCheck {
+// Its operations: subscriptions, stores, reads, batches, clock steps, sweeps, the pass-through to
+// the data-processing service, and a new interface after the last holder let go.
+class CPointCacheModelCheck : public CModelCheck {
  public:
   // Runs as a running application (support/RunningApp.h) on a test clock from 0.
   CPointCacheModelCheck() : m_objApp("fbd_model") {
@@ -36,26 +39,16 @@ class CPointCacheModelCheck {
     tqx_os::os_control::useSystemInterruptTime();
   }
 
-  CPointCacheModelCheck(const CPointCacheModelCheck&) = delete;
-  CPointCacheModelCheck& operator=(const CPointCacheModelCheck&) = delete;
-
   // Empty when the interface could be had.
-  std::string readiness() const {
+  std::string readiness() override {
     return m_objApp.ready() && m_ptrPointSub ? "" : "no point-subscription interface";
   }
 
-  // One operation on both; the first difference found, or empty.
-  std::string step(CChoices& rChoices) {
-    m_strOp.clear();
-    std::string strDiff = applyOne(rChoices);
-    if (strDiff.empty()) strDiff = compareCalls();
-    if (strDiff.empty()) strDiff = compareLog();
-    if (strDiff.empty()) strDiff = compareAll();
-    return strDiff.empty() ? strDiff : m_strOp + ": " + strDiff;
-  }
-
-  // Every entry of the model read back from the cache, and probes of keys that are not cached.
-  std::string compareAll() {
+  // The platform calls and log records since the last comparison, then every entry of the model
+  // read back from the cache, and probes of keys that are not cached.
+  std::string compareAll() override {
+    if (std::string strDiff = compareCalls(); !strDiff.empty()) return strDiff;
+    if (std::string strDiff = compareLog(); !strDiff.empty()) return strDiff;
     for (const CPointCacheModel::SEntry& stEntry : m_objModel.entries()) {
       const std::string strDiff = compareGet(stEntry.strKey);
       if (!strDiff.empty()) return strDiff;
@@ -66,9 +59,6 @@ class CPointCacheModelCheck {
     }
     return "";
   }
-
-  // Answers compared so far: results, values, statuses and platform calls.
-  long long comparisons() const { return m_llComparisons; }
 
  private:
   using TParts = CPointCacheModel::TParts;
@@ -110,7 +100,7 @@ class CPointCacheModelCheck {
     return probeKeys()[rChoices.below(static_cast<uint32_t>(probeKeys().size()))];
   }
 
-  std::string applyOne(CChoices& rChoices) {
+  std::string applyOne(CChoices& rChoices) override {
     switch (rChoices.below(20)) {
       case 0:
       case 1:
@@ -330,9 +320,7 @@ class CPointCacheModelCheck {
   boost::shared_ptr<tqx_app::app_fbd::CFbdPointSubApi> m_ptrPointSub;
   CPointCacheModel m_objModel;
   std::vector<SExpectedRecord> m_vecExpectedLog;
-  std::string m_strOp;
   long long m_llNowMs = 0;
-  long long m_llComparisons = 0;
 };
 
 }  // namespace fbd_test
