@@ -23,6 +23,7 @@ using fbd_test::makeAlarmAdd;
 using fbd_test::makeItlAlm;
 using fbd_test::makeItlAlmAdd;
 using fbd_test::makeUuidMsg;
+using fbd_test::SExpectedRecord;
 using tqx_app::app_fbd::CAlarmDataMng;
 using tqx_app::app_fbd::CFbdAlarmCltApi;
 using tqx_app::app_fbd::CItlAlmDataMng;
@@ -172,14 +173,14 @@ class AlarmCltForwarding : public ::testing::Test {
     TMsg objForClient = objMsg;
     TMsg objForTwin = objMsg;
     fnClient(*m_ptrClient, objForClient);
-    const std::vector<std::string> vecClientLog = takeLog();
+    const std::vector<SExpectedRecord> vecClientLog = takeLog();
     fnTwin(objForTwin);
-    EXPECT_EQ(vecClientLog, takeLog());
+    EXPECT_EQ(logDifference(m_objCapture.take(), vecClientLog), "");
     EXPECT_EQ(objForClient.SerializeAsString(), objForTwin.SerializeAsString());
     const std::vector<std::string> vecClient = answers(true);
-    const std::vector<std::string> vecClientQueryLog = takeLog();
+    const std::vector<SExpectedRecord> vecClientQueryLog = takeLog();
     EXPECT_EQ(vecClient, answers(false));
-    EXPECT_EQ(vecClientQueryLog, takeLog());
+    EXPECT_EQ(logDifference(m_objCapture.take(), vecClientQueryLog), "");
   }
 
   // Every query, for every uuid that the messages of the test use and for a null handle.
@@ -229,14 +230,14 @@ class AlarmCltForwarding : public ::testing::Test {
     return vecOut;
   }
 
-  std::vector<std::string> takeLog() {
-    std::vector<std::string> vecTexts;
-    for (const fbd_test::SCapturedRecord& stRecord : m_objCapture.records()) {
-      vecTexts.push_back(std::to_string(stRecord.nLevel) + " " + stRecord.strFile + " " +
-                         stRecord.strText);
+  // The records logged since the last call, as the records the table must write alike: same
+  // level, text, file and function.
+  std::vector<SExpectedRecord> takeLog() {
+    std::vector<SExpectedRecord> vecLog;
+    for (const fbd_test::SCapturedRecord& stRecord : m_objCapture.take()) {
+      vecLog.push_back({stRecord.nLevel, stRecord.strText, stRecord.strFile, stRecord.strFunction});
     }
-    m_objCapture.clear();
-    return vecTexts;
+    return vecLog;
   }
 
   boost::shared_ptr<CFbdAlarmCltApi> m_ptrClient = getFbdAlarmCltApi();
