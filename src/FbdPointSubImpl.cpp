@@ -6,6 +6,7 @@
 #include <boost/thread/locks.hpp>
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
+#include <functional>
 
 #include "FbdLog.h"
 #include "FbdSingleton.h"
@@ -81,10 +82,17 @@ SPntInfo* CFbdPointSubImpl::findPnt(const std::string& strKey) {
   return itPnt == m_mapPntInfo.end() ? nullptr : &itPnt->second;
 }
 
+boost::mutex& CFbdPointSubImpl::keyMutexOf(const std::string& strKey) {
+  return m_arrKeyMutex[std::hash<std::string>()(strKey) % m_arrKeyMutex.size()];
+}
+
 void CFbdPointSubImpl::subscribePnt(const std::string& strFirstPart,
                                     const std::string& strSecondPart,
                                     const std::string& strThirdPart) {
   const std::string strKey = makePntKey(strFirstPart, strSecondPart, strThirdPart);
+  // Held until the subscription is counted, so that no last unsubscribe of the key ends the
+  // platform subscription between this call and the count.
+  boost::lock_guard<boost::mutex> objKeyLock(keyMutexOf(strKey));
   m_ptrDpcda->subscribe(strFirstPart, strSecondPart, strThirdPart);
   boost::lock_guard<boost::mutex> objLock(m_objMutex);
   m_mapPntInfo[strKey].addRef();
@@ -94,6 +102,7 @@ void CFbdPointSubImpl::unsubscribePnt(const std::string& strFirstPart,
                                       const std::string& strSecondPart,
                                       const std::string& strThirdPart) {
   const std::string strKey = makePntKey(strFirstPart, strSecondPart, strThirdPart);
+  boost::lock_guard<boost::mutex> objKeyLock(keyMutexOf(strKey));
   boost::lock_guard<boost::mutex> objLock(m_objMutex);
   const auto itPnt = m_mapPntInfo.find(strKey);
   if (itPnt == m_mapPntInfo.end()) return;
