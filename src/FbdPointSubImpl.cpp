@@ -46,7 +46,7 @@ CFbdPointSubImpl::~CFbdPointSubImpl() {
   m_ptrDpcda.reset();
   m_ptrDataProc.reset();
   tqx_os::sleepMsec(kReleasePauseMs);
-  tqx_service::CDpcdaForApp::releaseGlobalThread();
+  if (m_bGlobalThreadHeld) tqx_service::CDpcdaForApp::releaseGlobalThread();
 }
 
 int CFbdPointSubImpl::initialize() {
@@ -54,6 +54,7 @@ int CFbdPointSubImpl::initialize() {
     FBD_LOG_ERROR("初始化数据订阅服务接口失败");
     return 1;
   }
+  m_bGlobalThreadHeld = true;
   m_ptrDpcda = boost::make_shared<tqx_service::CDpcdaForApp>();
   if (!m_ptrDpcda) {
     FBD_LOG_ERROR("创建数据订阅服务接口失败");

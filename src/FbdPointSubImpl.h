@@ -74,7 +74,9 @@ class CFbdPointSubImpl : public CFbdPointSubApi {
  public:
   CFbdPointSubImpl() = default;
   // Releases the platform objects, pauses 100 ms and releases the data-change library's global
-  // thread, also after a failed initialize. Cached points are not unsubscribed one by one.
+  // thread when initialize started it, also after a later step of initialize failed. A start that
+  // failed took no count of the thread, so none is given back: the thread is counted by its users,
+  // and another holder's count must stay. Cached points are not unsubscribed one by one.
   ~CFbdPointSubImpl() override;
   CFbdPointSubImpl(const CFbdPointSubImpl&) = delete;
   CFbdPointSubImpl& operator=(const CFbdPointSubImpl&) = delete;
@@ -111,6 +113,7 @@ class CFbdPointSubImpl : public CFbdPointSubApi {
   std::map<std::string, SPntInfo> m_mapPntInfo;                   // guarded by m_objMutex
   boost::mutex m_objMutex;
   std::array<boost::mutex, kKeyMutexCount> m_arrKeyMutex;
+  bool m_bGlobalThreadHeld = false;  // set by initialize only
 };
 
 }  // namespace app_fbd
