@@ -23,6 +23,7 @@
 #include "rdb_api/RdbControl.h"
 #include "support/DiagStoreFixture.h"
 #include "support/LogCapture.h"
+#include "support/QuietConsoleLog.h"
 
 namespace {
 
@@ -121,7 +122,12 @@ struct SReaderTally {
   std::string strFirstFault;
 };
 
-class GroupTableReloadTest : public fbd_test::CDiagStoreTest {};
+// The failures of a run write their records by the hundred: they are kept off the console (before
+// the fixture's log capture fetches the logger for the first time).
+class GroupTableReloadTest : public fbd_test::CDiagStoreTest {
+ protected:
+  static void SetUpTestSuite() { fbd_test::quietConsoleLog(); }
+};
 
 // Readers of the group list while the platform drops and creates the group table anew every few
 // hundred microseconds. Each call gives the records of one table, or fails with its record and
@@ -188,7 +194,7 @@ TEST_F(GroupTableReloadTest, ReadersDuringReloadsGetOneTableOrFailCleanlyAndNeve
     const SReaderTally& rTally = vecTallies[nReader];
     SCOPED_TRACE("reader " + std::to_string(nReader));
     EXPECT_EQ(rTally.strFirstFault, "");
-    EXPECT_GT(rTally.nSucceeded, 0);
+    EXPECT_GT(rTally.setGenerations.size(), 1u);  // reloads happened under the reader
     nFailedCalls += rTally.nFailed;
   }
   // Each failure wrote its own record and nothing else was logged.
