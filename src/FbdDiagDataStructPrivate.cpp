@@ -1,13 +1,8 @@
 #include "FbdDiagDataStructPrivate.h"
 
-#include <cxxabi.h>
-
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 
 #include "FbdLog.h"
@@ -81,19 +76,6 @@ std::string formatShownTime(const pt::ptime& objDisplayEpoch, const std::locale&
   objStream.imbue(objLocale);
   objStream << objDisplayEpoch + pt::milliseconds(nTimeStamp);
   return objStream.str();
-}
-
-std::string getHeldTypeName(const boost::any& objValue) {
-  const char* szMangled = objValue.type().name();
-  if (*szMangled == '*') ++szMangled;  // marks a type local to one translation unit
-  int nStatus = 0;
-  std::unique_ptr<char, void (*)(void*)> ptrDemangled(
-      abi::__cxa_demangle(szMangled, nullptr, nullptr, &nStatus), std::free);
-  const std::string strName = nStatus == 0 && ptrDemangled ? ptrDemangled.get() : szMangled;
-  // Named types mangle as a source name, a nested name, a local name or a std:: substitution.
-  const bool bNamedType = std::isdigit(static_cast<unsigned char>(*szMangled)) ||
-                          *szMangled == 'N' || *szMangled == 'Z' || *szMangled == 'S';
-  return bNamedType ? "struct " + strName : strName;
 }
 
 bool SFbdModOutput::getValueString(int& nValid, std::string& strValue) const {

@@ -1,10 +1,12 @@
-// Value keys, the value getters and setters, and the debug answer of the diagnostic-data store.
+// Value keys, the value getters and setters with the held type's name in their records, and the
+// debug answer of the diagnostic-data store.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/DiagStoreFixture.h"
@@ -305,6 +307,38 @@ TEST_F(DiagValueTest, ValueOfAnotherTypeIsNamedInTheMismatchRecord) {
   SFbdNumericValue stValue;
   EXPECT_EQ(m_ptrStore->getNumericValByKey(outputValueKey(2), stValue), 1);
   expectOneError("getNumericValByKey(): 类型不一致，key=[d.src.2],type=[int]");
+}
+
+enum EnLocalMode { kLocalModeOn };
+enum class EnLocalPhase { kFirst };
+struct SLocalRecord {};
+union ULocalWord {
+  int nWhole;
+  float fPart;
+};
+
+// The held type's name in the mismatch record: "struct " before a class or union type only.
+TEST_F(DiagValueTest, MismatchRecordNamesEveryHeldTypeReadably) {
+  const std::pair<boost::any, std::string> arrCases[] = {
+      {SFbdAlarmValue(), "struct tqx_app::app_fbd::SFbdAlarmValue"},
+      {1.5, "double"},
+      {static_cast<const char*>("text"), "char const*"},
+      {EnFbdAlarmStyle(), "tqx_app::app_fbd::EnFbdAlarmStyle"},
+      {kLocalModeOn, "(anonymous namespace)::EnLocalMode"},
+      {EnLocalPhase::kFirst, "(anonymous namespace)::EnLocalPhase"},
+      {SLocalRecord(), "struct (anonymous namespace)::SLocalRecord"},
+      {ULocalWord(), "struct (anonymous namespace)::ULocalWord"},
+      {std::string("text"),
+       "struct std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"},
+  };
+  const SFbdValueKey stKey = outputValueKey(1);
+  for (const auto& [objHeld, strType] : arrCases) {
+    SCOPED_TRACE(strType);
+    m_ptrOut1->objValue = objHeld;
+    SFbdNumericValue stValue;
+    EXPECT_EQ(m_ptrStore->getNumericValByKey(stKey, stValue), 1);
+    expectOneError("getNumericValByKey(): 类型不一致，key=[d.src.1],type=[" + strType + "]");
+  }
 }
 
 TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {

@@ -1,5 +1,5 @@
 // The value text of an output (numbers, texts, values of no known type), the zone shift behind the
-// alarm time, the shown time of any time stamp, and the readable name of a held type. The alarm
+// alarm time, and the shown time of any time stamp. The alarm
 // time through the process-wide display epoch is tested per time zone in alarm_time_text.cpp.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <string>
+#include <utility>
 
 #include "FbdDiagDataStructPrivate.h"
 #include "app_fbd/FbdDiagDataStruct.h"
@@ -103,10 +105,12 @@ TEST(ValueTextTest, AnEmptyAlarmListIsCountedAndShownAsNull) {
 }
 
 TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
-  const boost::any arrValues[] = {boost::any(), boost::any(1), boost::any(1.5),
-                                  boost::any(std::string("text"))};
-  for (const boost::any& objValue : arrValues) {
-    SCOPED_TRACE(tqx_app::app_fbd::getHeldTypeName(objValue));
+  const std::pair<const char*, boost::any> arrValues[] = {{"nothing", boost::any()},
+                                                          {"int", boost::any(1)},
+                                                          {"double", boost::any(1.5)},
+                                                          {"string", std::string("text")}};
+  for (const auto& [szHeld, objValue] : arrValues) {
+    SCOPED_TRACE(szHeld);
     fbd_test::CLogCapture objCapture;
     const SRendered stResult = render(objValue);
     EXPECT_FALSE(stResult.bKnown);
@@ -188,18 +192,6 @@ TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
       EXPECT_EQ(objCapture.count(), 0u);
     }
   }
-}
-
-TEST(HeldTypeNameTest, ReadableNamesForLogRecords) {
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any()), "void");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(numeric(1))),
-            "struct tqx_app::app_fbd::SFbdNumericValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdStringValue())),
-            "struct tqx_app::app_fbd::SFbdStringValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdAlarmValue())),
-            "struct tqx_app::app_fbd::SFbdAlarmValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1)), "int");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1.5)), "double");
 }
 
 }  // namespace
