@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/DiagStoreFixture.h"
+#include "support/NumericLocale.h"
 
 namespace {
 
@@ -469,6 +470,20 @@ TEST_F(DiagValueTest, TwoRequestsIntoOneResponseKeepBothAndTheSecondsHeader) {
   EXPECT_EQ(stResponse.ngroupid(), 2);
   EXPECT_EQ(stResponse.sdiagramname(), "e");
   EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/1/0", "src/2/2/0", "x/1/e/1"}));
+}
+
+// An application that sets a comma-decimal LC_NUMERIC still answers with "." in its numbers.
+TEST_F(DiagValueTest, DebugAnswerWritesNumbersWithAPointInACommaDecimalLocale) {
+  std::string strWhyMissing;
+  const std::string strName = fbd_test::numericLocale("de_DE", ",", strWhyMissing);
+  if (strName.empty()) GTEST_SKIP() << strWhyMissing;
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numeric(0, 2.5)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numeric(1, -1234.125)), 0);
+  fbd_test::CNumericLocaleScope objScope(strName);
+  ASSERT_TRUE(objScope.isSet());
+  tqx_idlfile::SFBDDebugResponse stResponse;
+  m_ptrStore->getDebugResponse(request(1, "d"), stResponse);
+  EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/2.5/0", "src/2/-1234.125/1"}));
 }
 
 TEST_F(DiagValueTest, UnsetValueIsAnsweredAsUnknownWithCodeTwo) {
