@@ -22,7 +22,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objDiagDataMutex;
-boost::weak_ptr<CFbdDiagDataImpl> g_wpDiagDataImpl;
+boost::weak_ptr<CFbdDiagDataImpl> g_wpDiagDataImpl;  // guarded by g_objDiagDataMutex
 
 namespace {
 
