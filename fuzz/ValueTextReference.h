@@ -1,8 +1,8 @@
 #pragma once
 
 // The value text of an output worked out by hand, for the fuzz targets that check it: a number as
-// printf's "%f" without trailing zeros and point, an alarm time as "%Y%m%d-%H:%M:%S" of the UTC
-// stamp (the targets run in UTC).
+// printf's "%f" in the C locale without trailing zeros and point, an alarm time as
+// "%Y%m%d-%H:%M:%S" of the UTC stamp (the targets run in UTC).
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@ inline void renderInUtc() {
   tzset();
 }
 
+// Worked out in the locale in force: the targets call it while the C locale is.
 inline std::string expectedNumber(double dValue) {
   std::vector<char> vecBuffer(static_cast<size_t>(std::snprintf(nullptr, 0, "%f", dValue)) + 1);
   std::snprintf(vecBuffer.data(), vecBuffer.size(), "%f", dValue);

@@ -13,8 +13,6 @@
 namespace tqx_app {
 namespace app_fbd {
 
-// The factory lock is held while the factory obtains the system-information interface, so it is
-// always taken before g_objSysInfoMutex, never after.
 boost::mutex g_objAlarmSrcMutex;
 boost::weak_ptr<CFbdAlarmSrcImpl> g_wpAlarmSrcImpl;  // guarded by g_objAlarmSrcMutex
 

@@ -17,7 +17,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objPointSubMutex;
-boost::weak_ptr<CFbdPointSubImpl> g_wpPointSubImpl;
+boost::weak_ptr<CFbdPointSubImpl> g_wpPointSubImpl;  // guarded by g_objPointSubMutex
 
 namespace {
 
