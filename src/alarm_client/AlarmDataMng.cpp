@@ -3,13 +3,13 @@
 #include <google/protobuf/text_format.h>
 
 #include <boost/chrono/system_clocks.hpp>
-#include <boost/container/small_vector.hpp>
 #include <boost/thread/locks.hpp>
 #include <iterator>
 #include <utility>
 
-#include "AlarmLogicState.h"
 #include "FbdLog.h"
+#include "alarm_client/AlarmLogicState.h"
+#include "alarm_client/TakenRecords.h"
 
 namespace tqx_app {
 namespace app_fbd {
@@ -17,21 +17,7 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
-// The records taken out of one message. Room for one record inside, so that a message of one alarm,
-// the most frequent kind, costs no allocation for the list.
-using TRecordList = boost::container::small_vector<TAlarmPtr, 1>;
-
-// Takes every record out of rList into owning shared pointers, in the list's order, and leaves
-// rList empty. At every moment each record has exactly one owner, the list or one pointer, also
-// when an allocation throws: the list then still owns the records not yet taken, a record whose
-// count could not be made is deleted by the pointer's constructor, and those taken die with the
-// partial result. The pointer is made from the plain record pointer, whose count is the smallest
-// kind (one fewer word than a count that keeps a deleter), since every stored alarm has one.
-TRecordList takeRecords(google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
-  TRecordList vecRecords(rList.size());
-  for (int i = rList.size() - 1; i >= 0; --i) vecRecords[i] = TAlarmPtr(rList.ReleaseLast());
-  return vecRecords;
-}
+using TRecordList = TTakenRecords<tqx_idlfile::SAlmInfoToAlmClt>;
 
 // Notes stEntry in mapReturn when nState is a return state; the first key of a key id tag and
 // alarm type stays, its value becomes the latest entry. False for an unknown state.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "AlarmLogicState.h"
 #include "TableLock.h"
+#include "alarm_client/AlarmLogicState.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/AlarmClient.pb.h"
 
