@@ -335,12 +335,18 @@ void CAlarmDataMng::markReturned(const TReturnMap& mapReturn) {
   const auto& rByKeyIdTag = m_objAlarmTable.get<TagKeyIdTag>();
   for (const auto& rItem : mapReturn) {
     // The group runs from the newest to the oldest entry: pass the newer ones, then mark the item's
-    // own entry and every older one of its alarm type.
+    // own entry and every older one of its alarm type. Within one key id tag and alarm type the
+    // marked entries are always the oldest run: a marking covers an entry and all older ones, no
+    // mark is cleared, a new entry comes in front unmarked, and a removal or a growth of the bucket
+    // array leaves the others in order. So the first entry of the type found marked ends the walk:
+    // all older ones are marked already, and a flapping contact costs no walk over its history.
     const auto stGroup = rByKeyIdTag.equal_range(*rItem.first.pKeyIdTag);
     auto it = stGroup.first;
     while (it != stGroup.second && it->ptrAlm != rItem.second) ++it;
     for (; it != stGroup.second; ++it) {
-      if (it->ptrAlm->alm_type() == rItem.first.nAlmType) it->bReturned = true;
+      if (it->ptrAlm->alm_type() != rItem.first.nAlmType) continue;
+      if (it->bReturned) break;
+      it->bReturned = true;
     }
   }
 }
