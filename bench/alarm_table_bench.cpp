@@ -1,7 +1,7 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
-// SQLite peer, adding to a flapping contact's long history (on a table of its own), full
-// synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms after a given one,
-// and the throughput of readers with and without a writer.
+// SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
+// after a given one, and the throughput of readers with and without a writer. On tables of their
+// own: adding to a flapping contact's long history, and adding alarms of many domains.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,6 +188,26 @@ void BM_ChatteringKey(benchmark::State& state) {
     objTable.releaseAlarm(objRelease);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
+}
+
+// nAlarms single-alarm additions into a fresh table of its own, the alarms of one domain or each of
+// a domain of its own (a garbled feed, or a sender that puts an alarm number there).
+void BM_AddAlarmDomains(benchmark::State& state) {
+  fbd_bench::ensureRunningApp();
+  const int64_t nAlarms = fbd_bench::sizeFor(200000);
+  const bool bDistinct = state.range(0) != 1;
+  std::vector<tqx_idlfile::SAlmCltAddAlm> vecMsgs(static_cast<size_t>(nAlarms));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < nAlarms; ++i) {
+      fbd_bench::fillAddMessage(vecMsgs[static_cast<size_t>(i)], i, 1,
+                                bDistinct ? static_cast<int>(i) : kDomain);
+    }
+    auto ptrTable = std::make_unique<tqx_app::app_fbd::CAlarmDataMng>();
+    const auto tpStart = std::chrono::steady_clock::now();
+    for (tqx_idlfile::SAlmCltAddAlm& objMsg : vecMsgs) ptrTable->addAlarm(objMsg);
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
+  }
+  state.SetItemsProcessed(state.iterations() * nAlarms);
 }
 
 void BM_GetAlarmByUuid(benchmark::State& state) {
@@ -395,6 +415,12 @@ void registerBenchmarks() {
       ->Arg(40000)
       ->ArgName("history")
       ->UseManualTime();
+  benchmark::RegisterBenchmark("BM_AddAlarmDomains", BM_AddAlarmDomains)
+      ->Arg(1)
+      ->Arg(200000)
+      ->ArgName("domains")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (const int64_t nTable : {1000, 100000, 1000000}) {
     for (const int64_t nRecords : {1, 100}) {
       benchmark::RegisterBenchmark("BM_AddAlarm", BM_AddAlarm)

@@ -72,7 +72,8 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 
 // ---- life ----
 
-CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
+CAlarmDataMng::CAlarmDataMng()
+    : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0), m_nDomainCount(0) {
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
   m_pMutex = new CTableMutex;
   m_nStartTimeMs = getCurrentTimeMs();
@@ -239,9 +240,11 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   // mapReturn were all stamped above, so the key texts that the map points to stay alive.
   auto& rByDomain = m_objAlarmTable.get<TagDomain>();
   const auto stGroup = rByDomain.equal_range(nDomainId);
+  const bool bSwept = stGroup.first != stGroup.second;
   for (auto it = stGroup.first; it != stGroup.second;) {
     it = it->nSyncSeq != nSyncSeq ? rByDomain.erase(it) : std::next(it);
   }
+  if (bSwept) forgetDomainIfGone(nDomainId);
   markReturned(mapReturn);
 }
 
@@ -291,7 +294,13 @@ void CAlarmDataMng::releaseAlarm(tqx_idlfile::SAlmCltReleaseAlm& stMsg) {
   if (stMsg.uuid_base64_size() <= 0) return;
   TExclusiveLock objLock(*m_pMutex);
   auto& rByUuid = m_objAlarmTable.get<TagUuid>();
-  for (const std::string& strUuid : stMsg.uuid_base64()) rByUuid.erase(strUuid);
+  for (const std::string& strUuid : stMsg.uuid_base64()) {
+    const auto it = rByUuid.find(strUuid);
+    if (it == rByUuid.end()) continue;
+    const int nDomainId = it->getDomainId();
+    rByUuid.erase(it);
+    forgetDomainIfGone(nDomainId);
+  }
 }
 
 void CAlarmDataMng::ignoreAlarmMsg(const google::protobuf::Message& /*objMsg*/) {}
@@ -315,8 +324,22 @@ void CAlarmDataMng::reserveFor(std::size_t nMore) {
 
 std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
     const TAlarmPtr& ptrRecord) {
+  // An insertion walks the groups of its bucket in the domain index. A new domain gets room first,
+  // so that there are never fewer buckets than domains; growing by half at least keeps the growth
+  // amortised, and a failed growth changes nothing.
+  auto& rByDomain = m_objAlarmTable.get<TagDomain>();
+  const bool bNewDomain = rByDomain.find(ptrRecord->domain_id()) == rByDomain.end();
+  if (bNewDomain && m_nDomainCount >= rByDomain.bucket_count()) {
+    rByDomain.rehash(m_nDomainCount + m_nDomainCount / 2 + 1);
+  }
   const auto stResult = m_objAlarmTable.get<TagArrival>().emplace_back(ptrRecord);
+  if (stResult.second && bNewDomain) ++m_nDomainCount;
   return std::make_pair(&*stResult.first, stResult.second);
+}
+
+void CAlarmDataMng::forgetDomainIfGone(int nDomainId) {
+  const auto& rByDomain = m_objAlarmTable.get<TagDomain>();
+  if (rByDomain.find(nDomainId) == rByDomain.end()) --m_nDomainCount;
 }
 
 CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& strUuid,
