@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <thread>
 
-#include "AlarmLogicState.h"
+#include "alarm_client/AlarmLogicState.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "support/AlarmData.h"
 

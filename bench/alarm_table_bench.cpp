@@ -1,6 +1,7 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
 // SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
-// after a given one, and the throughput of readers with and without a writer.
+// after a given one, and the throughput of readers with and without a writer. On tables of their
+// own: adding to a flapping contact's long history, and adding alarms of many domains.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "alarm_client/AlarmDataMng.h"
 #include "support/AlarmClient.h"
 #include "support/AlarmData.h"
 #include "support/AlarmTableFloor.h"
@@ -146,6 +148,66 @@ void BM_AddAlarmSqlite(benchmark::State& state) {
     rWorld.objPeer.releaseAlarms(vecUuids);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
+}
+
+// A message of the nIndex-th alarm of a flapping contact: one key id tag and alarm type, whose
+// alarm (even nIndex) and return (odd) alternate.
+void fillChatter(tqx_idlfile::SAlmCltAddAlm& objMsg, int64_t nIndex) {
+  constexpr uint64_t kChatterSalt = 5;
+  fbd_bench::fillAddMessage(objMsg, nIndex, 1, kDomain, kChatterSalt);
+  tqx_idlfile::SAlmInfoToAlmClt& rAlm = *objMsg.mutable_alm_info(0);
+  rAlm.set_key_id_tag("station03.dev00042.di007");
+  rAlm.set_alm_type(1);
+  rAlm.set_logic_state(nIndex % 2 == 0 ? tqx_idlfile::ALM_LOGIC_UNCFM_ALARM
+                                       : tqx_idlfile::ALM_LOGIC_UNCFM_RETURN);
+}
+
+// The flapping contact's alarms, one record per message, added to a table of its own that holds
+// nHistory alarms of that key already. Each timed round adds kRoundAlarms more and releases them
+// again, untimed, so that the history stays at its size.
+void BM_ChatteringKey(benchmark::State& state) {
+  fbd_bench::ensureRunningApp();
+  const int64_t nHistory = fbd_bench::sizeFor(state.range(0));
+  tqx_app::app_fbd::CAlarmDataMng objTable;
+  tqx_idlfile::SAlmCltAddAlm objMsg;
+  for (int64_t i = 0; i < nHistory; ++i) {
+    fillChatter(objMsg, i);
+    objTable.addAlarm(objMsg);
+  }
+  std::vector<tqx_idlfile::SAlmCltAddAlm> vecMsgs(static_cast<size_t>(kRoundAlarms));
+  tqx_idlfile::SAlmCltReleaseAlm objRelease;
+  for (auto _ : state) {
+    objRelease.Clear();
+    for (int64_t i = 0; i < kRoundAlarms; ++i) {
+      fillChatter(vecMsgs[static_cast<size_t>(i)], nHistory + i);
+      objRelease.add_uuid_base64(vecMsgs[static_cast<size_t>(i)].alm_info(0).uuid_base64());
+    }
+    const auto tpStart = std::chrono::steady_clock::now();
+    for (tqx_idlfile::SAlmCltAddAlm& objRound : vecMsgs) objTable.addAlarm(objRound);
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
+    objTable.releaseAlarm(objRelease);
+  }
+  state.SetItemsProcessed(state.iterations() * kRoundAlarms);
+}
+
+// nAlarms single-alarm additions into a fresh table of its own, the alarms of one domain or each of
+// a domain of its own (a garbled feed, or a sender that puts an alarm number there).
+void BM_AddAlarmDomains(benchmark::State& state) {
+  fbd_bench::ensureRunningApp();
+  const int64_t nAlarms = fbd_bench::sizeFor(200000);
+  const bool bDistinct = state.range(0) != 1;
+  std::vector<tqx_idlfile::SAlmCltAddAlm> vecMsgs(static_cast<size_t>(nAlarms));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < nAlarms; ++i) {
+      fbd_bench::fillAddMessage(vecMsgs[static_cast<size_t>(i)], i, 1,
+                                bDistinct ? static_cast<int>(i) : kDomain);
+    }
+    auto ptrTable = std::make_unique<tqx_app::app_fbd::CAlarmDataMng>();
+    const auto tpStart = std::chrono::steady_clock::now();
+    for (tqx_idlfile::SAlmCltAddAlm& objMsg : vecMsgs) ptrTable->addAlarm(objMsg);
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
+  }
+  state.SetItemsProcessed(state.iterations() * nAlarms);
 }
 
 void BM_GetAlarmByUuid(benchmark::State& state) {
@@ -347,6 +409,18 @@ void registerLookups(int64_t nTable) {
 
 // One world at a time: everything on a table size runs together, the largest last.
 void registerBenchmarks() {
+  // A table of its own, before the worlds.
+  benchmark::RegisterBenchmark("BM_ChatteringKey", BM_ChatteringKey)
+      ->Arg(10000)
+      ->Arg(40000)
+      ->ArgName("history")
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("BM_AddAlarmDomains", BM_AddAlarmDomains)
+      ->Arg(1)
+      ->Arg(200000)
+      ->ArgName("domains")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (const int64_t nTable : {1000, 100000, 1000000}) {
     for (const int64_t nRecords : {1, 100}) {
       benchmark::RegisterBenchmark("BM_AddAlarm", BM_AddAlarm)

@@ -89,6 +89,12 @@ def lookup_ratios():
 
 
 RATIOS = add_alarm_ratios() + lookup_ratios() + [
+    ("addAlarm, flapping contact: 40k history / 10k history", "alarm_table_bench",
+     "BM_ChatteringKey/history:40000/manual_time", "BM_ChatteringKey/history:10000/manual_time",
+     cost_ns, "<=", 1.5),
+    ("addAlarm, 200k single alarms: a domain each / one domain", "alarm_table_bench",
+     "BM_AddAlarmDomains/domains:200000/manual_time", "BM_AddAlarmDomains/domains:1/manual_time",
+     cost_ns, "<=", 3.0),
     ("getAlarmsAfter, 10 new alarms: 1M table / 1k table", "alarm_table_bench",
      "BM_GetAlarmsAfter/table:1000000", "BM_GetAlarmsAfter/table:1000", cost_ns, "<=", 1.5),
     ("getAlarmByUuid throughput: 8 readers / 1 reader", "alarm_table_bench",

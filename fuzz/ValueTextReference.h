@@ -1,8 +1,9 @@
 #pragma once
 
 // The value text of an output worked out by hand, for the fuzz targets that check it: a number as
-// printf's "%f" without trailing zeros and point, an alarm time as "%Y%m%d-%H:%M:%S" of the UTC
-// stamp (the targets run in UTC); and the awkward values those targets store.
+// printf's "%f" in the C locale without trailing zeros and point, an alarm time as
+// "%Y%m%d-%H:%M:%S" of the UTC stamp (the targets run in UTC); and the awkward values those targets
+// store.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@ inline void renderInUtc() {
   tzset();
 }
 
+// Worked out in the locale in force: the targets call it while the C locale is.
 inline std::string expectedNumber(double dValue) {
   std::vector<char> vecBuffer(static_cast<size_t>(std::snprintf(nullptr, 0, "%f", dValue)) + 1);
   std::snprintf(vecBuffer.data(), vecBuffer.size(), "%f", dValue);

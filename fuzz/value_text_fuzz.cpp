@@ -1,9 +1,13 @@
 // The value text of an output over arbitrary doubles, texts, time stamps and held types, against a
-// rendering done by hand. Runs in UTC (set before the first rendering), so the shown time is the
-// stamp's own.
+// rendering done by hand in the C locale. Runs in UTC (set before the first rendering), so the
+// shown time is the stamp's own. Each rendering runs in the C locale or, where the machine can
+// provide them, on a thread locale whose decimal point is a comma or two bytes.
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -11,10 +15,43 @@
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
+#include "support/NumericLocale.h"
+
+namespace {
+
+// The locales a rendering may run in: the C locale first, then those of another decimal point that
+// the machine can provide.
+std::vector<locale_t>& renderingLocales() {
+  // Never destroyed: the locales stay in use until the process is gone.
+  static std::vector<locale_t>* s_pLocales = new std::vector<locale_t>;
+  return *s_pLocales;
+}
+
+void buildRenderingLocales() {
+  renderingLocales().push_back(LC_GLOBAL_LOCALE);
+  const std::pair<const char*, const char*> arrForeign[] = {{"de_DE", ","}, {"ps_AF", "\xD9\xAB"}};
+  for (const auto& [szSource, szDecimalPoint] : arrForeign) {
+    std::string strWhyMissing;
+    const std::string strName = fbd_test::numericLocale(szSource, szDecimalPoint, strWhyMissing);
+    const locale_t objLocale =
+        strName.empty() ? static_cast<locale_t>(0) : fbd_test::lookUpLocale([&] {
+          return newlocale(LC_NUMERIC_MASK, strName.c_str(), duplocale(LC_GLOBAL_LOCALE));
+        });
+    if (objLocale == static_cast<locale_t>(0)) {
+      std::fprintf(stderr, "value_text_fuzz: rendering without %s: %s\n", szSource,
+                   strWhyMissing.c_str());
+      continue;
+    }
+    renderingLocales().push_back(objLocale);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fbd_fuzz::renderInUtc();
   fbd_fuzz::silenceConsoleLog();
+  buildRenderingLocales();
   return 0;
 }
 
@@ -28,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const fbd_fuzz::SRendering stExpected = fbd_fuzz::expectedRendering(stOutput);
   int nValid = -12345;
   std::string strText = "previous";
+  // The expectation was worked out in the C locale; the rendering may run in another.
+  const std::vector<locale_t>& vecLocales = renderingLocales();
+  const locale_t objPrevious =
+      uselocale(vecLocales[objChoices.below(static_cast<uint32_t>(vecLocales.size()))]);
   const bool bKnown = stOutput.getValueString(nValid, strText);
+  uselocale(objPrevious);
   fbd_fuzz::check(bKnown == stExpected.bKnown, "known type");
   fbd_fuzz::check(nValid == stExpected.nValid, "validity code");
   fbd_fuzz::check(strText == stExpected.strText,

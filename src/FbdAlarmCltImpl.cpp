@@ -9,7 +9,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objAlarmCltMutex;
-boost::weak_ptr<CFbdAlarmCltImpl> g_wpAlarmCltImpl;
+boost::weak_ptr<CFbdAlarmCltImpl> g_wpAlarmCltImpl;  // guarded by g_objAlarmCltMutex
 
 int CFbdAlarmCltImpl::initialize() {
   if (m_objAlarmDataMng.initialize() != 0) return 1;

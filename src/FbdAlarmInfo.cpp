@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "AlarmLogicState.h"
 #include "FbdLog.h"
+#include "alarm_client/AlarmLogicState.h"
 
 namespace tqx_app {
 namespace app_fbd {

@@ -22,7 +22,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objDiagDataMutex;
-boost::weak_ptr<CFbdDiagDataImpl> g_wpDiagDataImpl;
+boost::weak_ptr<CFbdDiagDataImpl> g_wpDiagDataImpl;  // guarded by g_objDiagDataMutex
 
 namespace {
 
@@ -36,8 +36,10 @@ std::string fieldText(const char (&szField)[N]) {
   return std::string(szField, pEnd ? static_cast<const char*>(pEnd) - szField : N);
 }
 
-// The readable name of the type held by objValue: "void" when it holds nothing, "struct " and the
-// qualified name for a record type.
+// The readable name of the type held by objValue, for the mismatch records of the value getters:
+// "void" when it holds nothing, "struct " and the qualified name for a class or union type
+// ("struct tqx_app::app_fbd::SFbdStringValue"), the plain name for any other type ("int",
+// "double*", an enum's qualified name).
 std::string heldTypeName(const boost::any& objValue) {
   const std::type_info& rType = objValue.type();
   int nStatus = 0;

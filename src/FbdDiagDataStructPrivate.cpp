@@ -1,14 +1,11 @@
 #include "FbdDiagDataStructPrivate.h"
 
-#include <cxxabi.h>
-
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <cctype>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "FbdLog.h"
 #include "app_fbd/FbdDiagDataStruct.h"
@@ -39,15 +36,45 @@ pt::ptime buildDisplayEpoch() {
   return unixEpoch() + pt::hours(computeZoneShiftHours(objUniversal, objLocal));
 }
 
-// printf's "%f", then the trailing zeros and a trailing point removed.
-std::string formatNumber(double dValue) {
-  const int nLength = std::snprintf(nullptr, 0, "%f", dValue);
-  std::string strText(static_cast<size_t>(nLength), '\0');
-  std::snprintf(&strText[0], strText.size() + 1, "%f", dValue);
-  const size_t nLastNonZero = strText.find_last_not_of('0');
-  strText.erase(nLastNonZero == std::string::npos ? 0 : nLastNonZero + 1);
-  if (!strText.empty() && strText.back() == '.') strText.pop_back();
+// An ASCII digit, the only digits that printf writes, whatever the locale.
+bool isDigit(char cByte) { return cByte >= '0' && cByte <= '9'; }
+
+// The digits of printf's "%f" with "." between the whole part and the six decimals, whatever the
+// locale's LC_NUMERIC put there, then the trailing zeros and a trailing point removed. The locale
+// is never asked: a finite number always prints as an optional "-", whole digits, the decimal point
+// (one or more bytes) and exactly six digits, so the point is what lies between the two digit runs.
+// printf's text of a non-finite number ("inf", "-nan") has no point, no trailing zero, and stays.
+std::string trimmedFixedText(const char* pszPrinted, std::size_t nLength) {
+  constexpr std::size_t kDecimals = 6;
+  if (nLength <= kDecimals || !isDigit(pszPrinted[nLength - 1])) {
+    return std::string(pszPrinted, nLength);
+  }
+  const std::size_t nDecimalsAt = nLength - kDecimals;
+  std::size_t nWholeEnd = pszPrinted[0] == '-' ? 1 : 0;
+  while (nWholeEnd < nDecimalsAt && isDigit(pszPrinted[nWholeEnd])) ++nWholeEnd;
+  std::size_t nDecimalsEnd = nLength;
+  while (nDecimalsEnd > nDecimalsAt && pszPrinted[nDecimalsEnd - 1] == '0') --nDecimalsEnd;
+  std::string strText(pszPrinted, nWholeEnd);
+  if (nDecimalsEnd > nDecimalsAt) {
+    strText += '.';
+    strText.append(pszPrinted + nDecimalsAt, nDecimalsEnd - nDecimalsAt);
+  }
   return strText;
+}
+
+// printf's "%f" of dValue, as trimmedFixedText gives it.
+std::string formatNumber(double dValue) {
+  // Wide enough for every number below 1e55 in magnitude in one call; a longer one is printed again
+  // in full.
+  char szPrinted[64];
+  const int nLength = std::snprintf(szPrinted, sizeof szPrinted, "%f", dValue);
+  if (nLength < 0) return std::string();
+  if (static_cast<std::size_t>(nLength) < sizeof szPrinted) {
+    return trimmedFixedText(szPrinted, static_cast<std::size_t>(nLength));
+  }
+  std::vector<char> vecPrinted(static_cast<std::size_t>(nLength) + 1);
+  std::snprintf(vecPrinted.data(), vecPrinted.size(), "%f", dValue);
+  return trimmedFixedText(vecPrinted.data(), static_cast<std::size_t>(nLength));
 }
 
 std::string formatAlarmList(const SFbdAlarmValue& stAlarmValue) {
@@ -81,19 +108,6 @@ std::string formatShownTime(const pt::ptime& objDisplayEpoch, const std::locale&
   objStream.imbue(objLocale);
   objStream << objDisplayEpoch + pt::milliseconds(nTimeStamp);
   return objStream.str();
-}
-
-std::string getHeldTypeName(const boost::any& objValue) {
-  const char* szMangled = objValue.type().name();
-  if (*szMangled == '*') ++szMangled;  // marks a type local to one translation unit
-  int nStatus = 0;
-  std::unique_ptr<char, void (*)(void*)> ptrDemangled(
-      abi::__cxa_demangle(szMangled, nullptr, nullptr, &nStatus), std::free);
-  const std::string strName = nStatus == 0 && ptrDemangled ? ptrDemangled.get() : szMangled;
-  // Named types mangle as a source name, a nested name, a local name or a std:: substitution.
-  const bool bNamedType = std::isdigit(static_cast<unsigned char>(*szMangled)) ||
-                          *szMangled == 'N' || *szMangled == 'Z' || *szMangled == 'S';
-  return bNamedType ? "struct " + strName : strName;
 }
 
 bool SFbdModOutput::getValueString(int& nValid, std::string& strValue) const {

@@ -1,9 +1,8 @@
 #pragma once
 
-// Internal helpers of the diagnostic records: the pieces of the value text that the debug answer
-// and the store's log records share, and that tests pin down without a process per time zone.
+// Internal helpers of the value text: the pieces of the alarm time that tests pin down without a
+// process per time zone.
 
-#include <boost/any.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <locale>
 #include <string>
@@ -27,11 +26,6 @@ int computeZoneShiftHours(const boost::posix_time::ptime& objUniversal,
 // date falls outside the years 1400 to 9999 gives g_szTimeOutOfRange and an ERROR record.
 std::string formatShownTime(const boost::posix_time::ptime& objDisplayEpoch,
                             const std::locale& objLocale, long long nTimeStamp);
-
-// The readable name of the type that objValue holds, for log records: "void" when it is empty,
-// "struct " and the qualified name for a named type (struct tqx_app::app_fbd::SFbdNumericValue),
-// the plain name otherwise ("int").
-std::string getHeldTypeName(const boost::any& objValue);
 
 }  // namespace app_fbd
 }  // namespace tqx_app

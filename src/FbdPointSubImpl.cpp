@@ -6,6 +6,7 @@
 #include <boost/thread/locks.hpp>
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
+#include <functional>
 
 #include "FbdLog.h"
 #include "FbdSingleton.h"
@@ -16,7 +17,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objPointSubMutex;
-boost::weak_ptr<CFbdPointSubImpl> g_wpPointSubImpl;
+boost::weak_ptr<CFbdPointSubImpl> g_wpPointSubImpl;  // guarded by g_objPointSubMutex
 
 namespace {
 
@@ -45,7 +46,7 @@ CFbdPointSubImpl::~CFbdPointSubImpl() {
   m_ptrDpcda.reset();
   m_ptrDataProc.reset();
   tqx_os::sleepMsec(kReleasePauseMs);
-  tqx_service::CDpcdaForApp::releaseGlobalThread();
+  if (m_bGlobalThreadHeld) tqx_service::CDpcdaForApp::releaseGlobalThread();
 }
 
 int CFbdPointSubImpl::initialize() {
@@ -53,6 +54,7 @@ int CFbdPointSubImpl::initialize() {
     FBD_LOG_ERROR("初始化数据订阅服务接口失败");
     return 1;
   }
+  m_bGlobalThreadHeld = true;
   m_ptrDpcda = boost::make_shared<tqx_service::CDpcdaForApp>();
   if (!m_ptrDpcda) {
     FBD_LOG_ERROR("创建数据订阅服务接口失败");
@@ -81,10 +83,17 @@ SPntInfo* CFbdPointSubImpl::findPnt(const std::string& strKey) {
   return itPnt == m_mapPntInfo.end() ? nullptr : &itPnt->second;
 }
 
+boost::mutex& CFbdPointSubImpl::keyMutexOf(const std::string& strKey) {
+  return m_arrKeyMutex[std::hash<std::string>()(strKey) % m_arrKeyMutex.size()];
+}
+
 void CFbdPointSubImpl::subscribePnt(const std::string& strFirstPart,
                                     const std::string& strSecondPart,
                                     const std::string& strThirdPart) {
   const std::string strKey = makePntKey(strFirstPart, strSecondPart, strThirdPart);
+  // Held until the subscription is counted, so that no last unsubscribe of the key ends the
+  // platform subscription between this call and the count.
+  boost::lock_guard<boost::mutex> objKeyLock(keyMutexOf(strKey));
   m_ptrDpcda->subscribe(strFirstPart, strSecondPart, strThirdPart);
   boost::lock_guard<boost::mutex> objLock(m_objMutex);
   m_mapPntInfo[strKey].addRef();
@@ -94,6 +103,7 @@ void CFbdPointSubImpl::unsubscribePnt(const std::string& strFirstPart,
                                       const std::string& strSecondPart,
                                       const std::string& strThirdPart) {
   const std::string strKey = makePntKey(strFirstPart, strSecondPart, strThirdPart);
+  boost::lock_guard<boost::mutex> objKeyLock(keyMutexOf(strKey));
   boost::lock_guard<boost::mutex> objLock(m_objMutex);
   const auto itPnt = m_mapPntInfo.find(strKey);
   if (itPnt == m_mapPntInfo.end()) return;

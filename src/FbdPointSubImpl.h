@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,17 +55,28 @@ struct SPntInfo {
 // The point-subscription interface over the platform's data-change client and data-processing
 // service.
 //
-// Locking: one boost::mutex, m_objMutex, held for the whole of each cache operation, including the
-// platform unsubscribe call and the clock reading of a single store. Outside it: the platform
-// subscribe call (made before the lock is taken), the size check and the clock reading of a batch,
-// and invokeDataProc. No other lock of the library is taken while m_objMutex is held. The two
-// platform pointers are set by initialize before the instance is handed out and cleared by the
-// destructor after the last holder let go, so the operations read them without the lock.
+// Locking: m_objMutex guards the cache and is held for the whole of each cache operation, including
+// the platform unsubscribe call and the clock reading of a single store. Outside it: the platform
+// subscribe call, the size check and the clock reading of a batch, and invokeDataProc.
+//
+// The subscriptions of one key are serialised by a key lock, one of m_arrKeyMutex chosen by the
+// key's hash, held by subscribePnt and unsubscribePnt from before the platform call to the end of
+// the count change. So the platform calls and count changes of one key happen in one order: a
+// subscribe cannot reach the platform while the key's last unsubscribe is ending the platform
+// subscription, only to count itself afterwards on a subscription that no longer exists. Points
+// of different key locks, and every other cache operation, never wait for a subscribe call.
+// Lock order: a key lock, then m_objMutex; never the reverse, never two key locks at once, and no
+// other lock of the library while either is held.
+//
+// The two platform pointers are set by initialize before the instance is handed out and cleared
+// by the destructor after the last holder let go, so the operations read them without the lock.
 class CFbdPointSubImpl : public CFbdPointSubApi {
  public:
   CFbdPointSubImpl() = default;
   // Releases the platform objects, pauses 100 ms and releases the data-change library's global
-  // thread, also after a failed initialize. Cached points are not unsubscribed one by one.
+  // thread when initialize started it, also after a later step of initialize failed. A start that
+  // failed took no count of the thread, so none is given back: the thread is counted by its users,
+  // and another holder's count must stay. Cached points are not unsubscribed one by one.
   ~CFbdPointSubImpl() override;
   CFbdPointSubImpl(const CFbdPointSubImpl&) = delete;
   CFbdPointSubImpl& operator=(const CFbdPointSubImpl&) = delete;
@@ -89,11 +102,18 @@ class CFbdPointSubImpl : public CFbdPointSubApi {
  private:
   // The entry of strKey, or null. Caller holds m_objMutex.
   SPntInfo* findPnt(const std::string& strKey);
+  // The lock that serialises the subscriptions of strKey.
+  boost::mutex& keyMutexOf(const std::string& strKey);
+
+  // Enough key locks that unrelated points seldom share one; a few kilobytes per instance.
+  static constexpr size_t kKeyMutexCount = 64;
 
   boost::shared_ptr<tqx_service::CDpcdaForApp> m_ptrDpcda;        // set by initialize only
   boost::shared_ptr<tqx_service::CDataProcessApi> m_ptrDataProc;  // set by initialize only
   std::map<std::string, SPntInfo> m_mapPntInfo;                   // guarded by m_objMutex
   boost::mutex m_objMutex;
+  std::array<boost::mutex, kKeyMutexCount> m_arrKeyMutex;
+  bool m_bGlobalThreadHeld = false;  // set by initialize only
 };
 
 }  // namespace app_fbd

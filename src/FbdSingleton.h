@@ -2,7 +2,15 @@
 
 // The one pattern by which every interface of the library is handed out: a process-wide instance
 // per interface, kept in a slot that holds only a weak reference, so an instance lives exactly as
-// long as somebody holds it and the next call after the last release builds a new, empty one.
+// long as somebody holds it and the next call after the last release builds a new, empty one. Each
+// slot is guarded by its interface's factory lock.
+//
+// Lock order of the factory locks: a factory holds its own lock while it creates and starts its
+// instance, and the diagnostic-data store's and the point subscription's start-up steps, like the
+// alarm source's create step, obtain the system-information interface meanwhile. So
+// g_objSysInfoMutex is taken while g_objDiagDataMutex, g_objPointSubMutex or g_objAlarmSrcMutex is
+// held, and never the other way round: the system-information factory calls no other factory. The
+// alarm-client factory calls none either, so no other two factory locks are ever held at once.
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>

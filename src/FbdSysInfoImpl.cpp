@@ -10,7 +10,7 @@ namespace tqx_app {
 namespace app_fbd {
 
 boost::mutex g_objSysInfoMutex;
-boost::weak_ptr<CFbdSysInfoImpl> g_wpSysInfoImpl;
+boost::weak_ptr<CFbdSysInfoImpl> g_wpSysInfoImpl;  // guarded by g_objSysInfoMutex
 
 bool CFbdSysInfoImpl::createPlatformObject() { return createSysInfoInstance(&m_ptrSysInfo); }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alarm_server_api/AlmApiControl.h"
@@ -97,6 +98,33 @@ TEST_F(AlmApiStandInTest, ControlsForceFailuresAndAnswers) {
   }
   EXPECT_EQ(vecCalls, (std::vector<std::string>{"CAlmApiForApp(5, 6)", "resumeThread() = false",
                                                 "resumeThread() = true", "~CAlmApiForApp()"}));
+}
+
+// A hold keeps one object's alarms queued, and its suspendThread(true) waiting, until released;
+// other objects deliver meanwhile.
+TEST_F(AlmApiStandInTest, HeldDeliveriesWaitAndTheSuspendWaitsWithThem) {
+  CAlmApiForApp objHeld(1, 1);
+  CAlmApiForApp objFree(2, 2);
+  ASSERT_TRUE(objHeld.resumeThread());
+  ASSERT_TRUE(objFree.resumeThread());
+  const long nHeldObjectId = almapi_control::getJournal().front().nObjectId;
+  almapi_control::holdDeliveriesOf(nHeldObjectId);
+  tqx_idlfile::SAppAddAlm stHeld = makeAlarm(1);
+  ASSERT_TRUE(objHeld.addAlarm(stHeld));
+  EXPECT_FALSE(almapi_control::waitForStopRequested(nHeldObjectId, 0));
+
+  bool bSuspended = false;
+  std::thread objSuspender([&objHeld, &bSuspended] { bSuspended = objHeld.suspendThread(true); });
+  EXPECT_TRUE(almapi_control::waitForStopRequested(nHeldObjectId, 10000));
+  tqx_idlfile::SAppAddAlm stFree = makeAlarm(2);
+  EXPECT_TRUE(objFree.addAlarm(stFree));
+  EXPECT_TRUE(almapi_control::waitForDeliveredAlarms(1, 10000));
+  EXPECT_EQ(deliveredSeqs(), (std::vector<int64_t>{2}));
+
+  almapi_control::releaseHeldDeliveries();
+  objSuspender.join();
+  EXPECT_TRUE(bSuspended);
+  EXPECT_EQ(deliveredSeqs(), (std::vector<int64_t>{2, 1}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -63,6 +64,31 @@ std::vector<std::string> journalLines() {
     vecLines.push_back(std::string(1, itName->second) + " " + stCall.strCall);
   }
   return vecLines;
+}
+
+// The service object that the newest journal line is about, 0 when the journal is empty.
+long newestServiceObjectId() {
+  const std::vector<almapi_control::SAlmApiCall> vecJournal = almapi_control::getJournal();
+  return vecJournal.empty() ? 0 : vecJournal.back().nObjectId;
+}
+
+// Every alarm delivered so far came from one of nThreads threads (its key id tag is the thread's
+// index, its time stamp its serial), and each thread's nAlarmsPerThread alarms arrived once each,
+// in the order that thread raised them.
+void expectEachThreadsAlarmsOnceInOrder(int nThreads, int nAlarmsPerThread) {
+  std::vector<int64_t> vecNextSeq(nThreads, 0);
+  int nOutOfOrder = 0;
+  for (const almapi_control::SDeliveredAlarm& stDelivered : almapi_control::getDeliveredAlarms()) {
+    const int nThread = std::stoi(stDelivered.stAppAddAlm.key_id_tag());
+    ASSERT_GE(nThread, 0);
+    ASSERT_LT(nThread, nThreads);
+    if (stDelivered.stAppAddAlm.time_stamp() != vecNextSeq[nThread]) ++nOutOfOrder;
+    vecNextSeq[nThread] = stDelivered.stAppAddAlm.time_stamp() + 1;
+  }
+  EXPECT_EQ(nOutOfOrder, 0);
+  EXPECT_EQ(almapi_control::getDeliveredAlarms().size(),
+            static_cast<size_t>(nThreads) * nAlarmsPerThread);
+  for (int64_t nNextSeq : vecNextSeq) EXPECT_EQ(nNextSeq, nAlarmsPerThread);
 }
 
 // A fresh stand-in and a held system-information interface whose record is set, as an application
@@ -231,15 +257,70 @@ TEST_F(AlarmSrcTest, ConcurrentCallersShareOneInstanceAndLoseNoAlarm) {
   EXPECT_EQ(journalLines(),
             (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
                                       "A suspendThread(true) = true", "A ~CAlmApiForApp()"}));
-  // Each thread's alarms arrive once each, in the order that thread added them.
-  std::vector<int64_t> vecNextSeq(kThreads, 0);
-  for (const almapi_control::SDeliveredAlarm& stDelivered : almapi_control::getDeliveredAlarms()) {
-    const int nThread = std::stoi(stDelivered.stAppAddAlm.key_id_tag());
-    ASSERT_GE(nThread, 0);
-    ASSERT_LT(nThread, kThreads);
-    EXPECT_EQ(stDelivered.stAppAddAlm.time_stamp(), vecNextSeq[nThread]++);
+  expectEachThreadsAlarmsOnceInOrder(kThreads, kAlarmsPerThread);
+}
+
+// The last holder lets go on another thread while the caller, which raised an alarm through that
+// instance, raises its next one: the new instance is built only once the old one's teardown has
+// delivered the first alarm, so the second cannot overtake it.
+TEST_F(AlarmSrcTest, NewInstanceWaitsUntilTheReleasedOneHasDeliveredItsQueue) {
+  boost::shared_ptr<CFbdAlarmSrcApi> ptrLastHolder = getFbdAlarmSrcApi();
+  ASSERT_TRUE(ptrLastHolder);
+  const long nFirstObjectId = newestServiceObjectId();
+  almapi_control::holdDeliveriesOf(nFirstObjectId);
+
+  std::promise<void> objFirstRaised;
+  std::promise<void> objTeardownBegun;
+  std::thread objCaller([&objFirstRaised, &objTeardownBegun] {
+    for (int64_t nSeq = 0; nSeq < 2; ++nSeq) {
+      if (nSeq == 1) {
+        objFirstRaised.set_value();
+        objTeardownBegun.get_future().wait();
+      }
+      tqx_idlfile::SAppAddAlm stAlarm = makeAlarm("0", nSeq);
+      const boost::shared_ptr<CFbdAlarmSrcApi> ptrAlarmSrc = getFbdAlarmSrcApi();
+      EXPECT_TRUE(ptrAlarmSrc && ptrAlarmSrc->addAlarm(stAlarm));
+    }
+  });
+  objFirstRaised.get_future().wait();
+  // The first alarm waits in the held queue; the teardown, on a thread of its own, waits with it.
+  std::thread objReleaser([&ptrLastHolder] { ptrLastHolder.reset(); });
+  EXPECT_TRUE(almapi_control::waitForStopRequested(nFirstObjectId, 10000));
+  objTeardownBegun.set_value();
+  // A second service object built now would deliver the second alarm at once: give it the time.
+  EXPECT_FALSE(almapi_control::waitForDeliveredAlarms(1, 300));
+  almapi_control::releaseHeldDeliveries();
+  objReleaser.join();
+  objCaller.join();
+
+  expectEachThreadsAlarmsOnceInOrder(1, 2);
+  EXPECT_EQ(journalLines(),
+            (std::vector<std::string>{"A CAlmApiForApp(7, 42)", "A resumeThread() = true",
+                                      "A suspendThread(true) = true", "A ~CAlmApiForApp()",
+                                      "B CAlmApiForApp(7, 42)", "B resumeThread() = true",
+                                      "B suspendThread(true) = true", "B ~CAlmApiForApp()"}));
+}
+
+// Callers that take the alarm source anew for every alarm, as getFbdAlarmSrcApi()->addAlarm(...)
+// does, so that instances come and go between and during their calls.
+TEST_F(AlarmSrcTest, CallersTakingTheSourceAnewForEachAlarmKeepTheirOrder) {
+  constexpr int kThreads = 3;
+  constexpr int kAlarmsPerThread = 3000;
+  std::vector<int> vecRefused(kThreads, 0);
+  std::vector<std::thread> vecThreads;
+  for (int nThread = 0; nThread < kThreads; ++nThread) {
+    vecThreads.emplace_back([&vecRefused, nThread] {
+      for (int nSeq = 0; nSeq < kAlarmsPerThread; ++nSeq) {
+        tqx_idlfile::SAppAddAlm stAlarm = makeAlarm(std::to_string(nThread), nSeq);
+        const boost::shared_ptr<CFbdAlarmSrcApi> ptrAlarmSrc = getFbdAlarmSrcApi();
+        if (!ptrAlarmSrc || !ptrAlarmSrc->addAlarm(stAlarm)) ++vecRefused[nThread];
+      }
+    });
   }
-  for (int64_t nDelivered : vecNextSeq) EXPECT_EQ(nDelivered, kAlarmsPerThread);
+  for (std::thread& objThread : vecThreads) objThread.join();
+  for (int nRefused : vecRefused) EXPECT_EQ(nRefused, 0);
+  // Every instance is gone, its queue delivered by its destructor.
+  expectEachThreadsAlarmsOnceInOrder(kThreads, kAlarmsPerThread);
 }
 
 // Without a usable record the factory refuses before any service object exists.

@@ -1,13 +1,16 @@
-// Value keys, the value getters and setters, and the debug answer of the diagnostic-data store.
+// Value keys, the value getters and setters with the held type's name in their records, and the
+// debug answer of the diagnostic-data store.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/DiagStoreFixture.h"
+#include "support/NumericLocale.h"
 
 namespace {
 
@@ -304,6 +307,42 @@ TEST_F(DiagValueTest, ValueOfAnotherTypeIsNamedInTheMismatchRecord) {
       "");
 }
 
+enum EnLocalMode { kLocalModeOn };
+enum class EnLocalPhase { kFirst };
+struct SLocalRecord {};
+union ULocalWord {
+  int nWhole;
+  float fPart;
+};
+
+// The held type's name in the mismatch record: "struct " before a class or union type only.
+TEST_F(DiagValueTest, MismatchRecordNamesEveryHeldTypeReadably) {
+  const std::pair<boost::any, std::string> arrCases[] = {
+      {SFbdAlarmValue(), "struct tqx_app::app_fbd::SFbdAlarmValue"},
+      {1.5, "double"},
+      {static_cast<const char*>("text"), "char const*"},
+      {EnFbdAlarmStyle(), "tqx_app::app_fbd::EnFbdAlarmStyle"},
+      {kLocalModeOn, "(anonymous namespace)::EnLocalMode"},
+      {EnLocalPhase::kFirst, "(anonymous namespace)::EnLocalPhase"},
+      {SLocalRecord(), "struct (anonymous namespace)::SLocalRecord"},
+      {ULocalWord(), "struct (anonymous namespace)::ULocalWord"},
+      {std::string("text"),
+       "struct std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"},
+  };
+  const SFbdValueKey stKey = outputValueKey(1);
+  for (const auto& [objHeld, strType] : arrCases) {
+    SCOPED_TRACE(strType);
+    m_ptrOut1->objValue = objHeld;
+    SFbdNumericValue stValue;
+    EXPECT_EQ(m_ptrStore->getNumericValByKey(stKey, stValue), 1);
+    EXPECT_EQ(
+        logDifference(m_objCapture.take(),
+                      {operationError("getNumericValByKey(): 类型不一致，key=[d.src.1],type=[" +
+                                      strType + "]")}),
+        "");
+  }
+}
+
 TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {
   const SFbdValueKey stKey = outputValueKey(1);
   ASSERT_EQ(m_ptrStore->setNumericValByKey(stKey, numericValue(0, 1.25)), 0);
@@ -432,6 +471,20 @@ TEST_F(DiagValueTest, TwoRequestsIntoOneResponseKeepBothAndTheSecondsHeader) {
   EXPECT_EQ(stResponse.ngroupid(), 2);
   EXPECT_EQ(stResponse.sdiagramname(), "e");
   EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/1/0", "src/2/2/0", "x/1/e/1"}));
+}
+
+// An application that sets a comma-decimal LC_NUMERIC still answers with "." in its numbers.
+TEST_F(DiagValueTest, DebugAnswerWritesNumbersWithAPointInACommaDecimalLocale) {
+  std::string strWhyMissing;
+  const std::string strName = fbd_test::numericLocale("de_DE", ",", strWhyMissing);
+  if (strName.empty()) GTEST_SKIP() << strWhyMissing;
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(1), numericValue(0, 2.5)), 0);
+  ASSERT_EQ(m_ptrStore->setNumericValByKey(outputValueKey(2), numericValue(1, -1234.125)), 0);
+  fbd_test::CNumericLocaleScope objScope(strName);
+  ASSERT_TRUE(objScope.isSet());
+  tqx_idlfile::SFBDDebugResponse stResponse;
+  m_ptrStore->getDebugResponse(request(1, "d"), stResponse);
+  EXPECT_EQ(blocksOf(stResponse), (std::vector<std::string>{"src/1/2.5/0", "src/2/-1234.125/1"}));
 }
 
 TEST_F(DiagValueTest, UnsetValueIsAnsweredAsUnknownWithCodeTwo) {

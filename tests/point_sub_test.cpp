@@ -412,26 +412,29 @@ TEST_F(PointSubTest, EmptyApplicationNameIsPassedOnToTheDataProcessingService) {
             "");
 }
 
-TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesTheGlobalThread) {
+// A start of the global thread that failed took no count of it, so only the later steps' failures
+// give one back.
+TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesWhatItTook) {
   struct SCase {
     const char* pszStep;
     std::function<void(PointSubTest&)> fnArrange;
     const char* pszText;  // null: no record
     size_t nClientsBuilt;
+    size_t nThreadReleases;
   };
   const SCase arrCases[] = {
       {"global thread", [](PointSubTest&) { dpcda_control::failNextInitGlobalThread(1); },
-       "初始化数据订阅服务接口失败", 0},
+       "初始化数据订阅服务接口失败", 0, 0},
       {"system information",
        [](PointSubTest& rTest) {
          rTest.m_ptrSysInfo.reset();
          tqx_public::sysinfo_control::failNextCreateSysInfo(1);
        },
-       nullptr, 1},
+       nullptr, 1, 1},
       {"data-processing service", [](PointSubTest&) { dataproc_control::failNextGetInstance(1); },
-       "创建数据处理接口失败", 1},
+       "创建数据处理接口失败", 1, 1},
       {"data-processing start", [](PointSubTest&) { dataproc_control::failNextStart(1, 5); },
-       "初始化数据处理接口失败", 1},
+       "初始化数据处理接口失败", 1, 1},
   };
   for (const SCase& stCase : arrCases) {
     SCOPED_TRACE(stCase.pszStep);
@@ -450,8 +453,11 @@ TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesTheGlobal
     }
     EXPECT_EQ(logDifference(objCapture, vecExpected), "");
     EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_CONSTRUCT).size(), stCase.nClientsBuilt);
-    EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_RELEASE_GLOBAL_THREAD).size(), 1u);
-    EXPECT_EQ(dpcda_control::getCallJournal().back().enCall, EN_DPCDA_RELEASE_GLOBAL_THREAD);
+    EXPECT_EQ(dpcda_control::getCallsOf(EN_DPCDA_RELEASE_GLOBAL_THREAD).size(),
+              stCase.nThreadReleases);
+    EXPECT_EQ(dpcda_control::getCallJournal().back().enCall, stCase.nThreadReleases == 0
+                                                                 ? EN_DPCDA_INIT_GLOBAL_THREAD
+                                                                 : EN_DPCDA_RELEASE_GLOBAL_THREAD);
     EXPECT_EQ(pauses().size(), nPausesBefore + 1);
     EXPECT_EQ(pauses().back().nMs, 100u);
     EXPECT_FALSE(dpcda_control::isGlobalThreadRunning());
@@ -468,6 +474,53 @@ TEST_F(PointSubTest, FailedStartUpGivesNothingYetStillPausesAndReleasesTheGlobal
     boost::shared_ptr<CFbdPointSubApi> ptrPointSub = getFbdPointSubApi();
     ASSERT_TRUE(ptrPointSub);
     EXPECT_TRUE(dpcda_control::isGlobalThreadRunning());
+  }
+}
+
+// The global thread is counted by its users, so a failed start-up gives back only what it took:
+// the count of another holder outlives the failed instance, be that holder the application itself
+// or an instance started while the failed one is being torn down (after the factory let go of its
+// lock, before the failed instance's release).
+TEST_F(PointSubTest, FailedStartUpLeavesTheGlobalThreadOfOtherHoldersRunning) {
+  struct SStep {
+    const char* pszStep;
+    std::function<void()> fnFail;
+  };
+  const SStep arrSteps[] = {
+      {"global thread", [] { dpcda_control::failNextInitGlobalThread(1); }},
+      {"data-processing start", [] { dataproc_control::failNextStart(1, 5); }},
+  };
+  for (const SStep& stStep : arrSteps) {
+    for (const bool bOwnHolding : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << stStep.pszStep
+                   << (bOwnHolding ? ", application's own" : ", started meanwhile"));
+      ASSERT_FALSE(dpcda_control::isGlobalThreadRunning());
+      if (bOwnHolding) {
+        ASSERT_TRUE(tqx_service::CDpcdaForApp::initGlobalThread(false));
+      }
+      boost::shared_ptr<CFbdPointSubApi> ptrWorking;
+      bool bStartDuringTeardown = !bOwnHolding;
+      os_control::setSleepHook([&](uint32_t) {
+        if (!bStartDuringTeardown) return;
+        bStartDuringTeardown = false;
+        ptrWorking = getFbdPointSubApi();
+      });
+      stStep.fnFail();
+      EXPECT_FALSE(getFbdPointSubApi());
+      if (!bOwnHolding) {
+        ASSERT_TRUE(ptrWorking);
+      }
+      EXPECT_TRUE(dpcda_control::isGlobalThreadRunning());
+
+      if (bOwnHolding) {
+        EXPECT_TRUE(tqx_service::CDpcdaForApp::releaseGlobalThread());
+      } else {
+        ptrWorking.reset();
+      }
+      EXPECT_FALSE(dpcda_control::isGlobalThreadRunning()) << "a count was left behind";
+      os_control::setSleepHook(nullptr);
+    }
   }
 }
 

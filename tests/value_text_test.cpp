@@ -1,29 +1,35 @@
-// The value text of an output (numbers, texts, values of no known type), the zone shift behind the
-// alarm time, the shown time of any time stamp, and the readable name of a held type. The alarm
-// time through the process-wide display epoch is tested per time zone in alarm_time_text_test.cpp.
+// The value text of an output (numbers, in the C locale and in locales of another decimal point,
+// texts, values of no known type), the zone shift behind the alarm time, and the shown time of any
+// time stamp. The alarm time through the process-wide display epoch is tested per time zone in
+// alarm_time_text_test.cpp.
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FbdDiagDataStructPrivate.h"
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "support/Builders.h"
 #include "support/LogCapture.h"
+#include "support/NumericLocale.h"
 
 namespace {
 
 namespace pt = boost::posix_time;
 using fbd_test::logDifference;
 using fbd_test::numericValue;
+using fbd_test::stringValue;
 using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::SFbdAlarmValue;
 using tqx_app::app_fbd::SFbdModOutput;
-using tqx_app::app_fbd::SFbdNumericValue;
-using tqx_app::app_fbd::SFbdStringValue;
 
 struct SRendered {
   bool bKnown;
@@ -39,29 +45,38 @@ SRendered render(const boost::any& objValue) {
   return stResult;
 }
 
+struct SNumberCase {
+  double dValue;
+  const char* szText;
+};
+
+const SNumberCase kNumberCases[] = {
+    {1.5, "1.5"},
+    {2.0, "2"},
+    {10.0, "10"},
+    {100.0, "100"},
+    {0.0, "0"},
+    {123.456, "123.456"},
+    {-2.5, "-2.5"},
+    {-0.0, "-0"},
+    {-0.0000001, "-0"},
+    {0.1234567, "0.123457"},
+    {1.0000004, "1"},
+    {1e20, "100000000000000000000"},
+    // Long texts: around 63 characters, where the number is printed a second time in full.
+    {1e55, "10000000000000000102350670204085511496304388135324745728"},
+    {-1e54, "-1000000000000000078291540404596243842305360299886116864"},
+    {-1e55, "-10000000000000000102350670204085511496304388135324745728"},
+    {1e56, "100000000000000009190283508143378238084034459715684532224"},
+    {-1e60, "-999999999999999949387135297074018866963645011013410073083904"},
+    {std::numeric_limits<double>::infinity(), "inf"},
+    {-std::numeric_limits<double>::infinity(), "-inf"},
+    {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+};
+
 TEST(ValueTextTest, NumbersReadAsFixedPointWithoutTrailingZerosOrPoint) {
-  struct SCase {
-    double dValue;
-    const char* szText;
-  };
-  const SCase arrCases[] = {
-      {1.5, "1.5"},
-      {2.0, "2"},
-      {10.0, "10"},
-      {100.0, "100"},
-      {0.0, "0"},
-      {123.456, "123.456"},
-      {-2.5, "-2.5"},
-      {-0.0, "-0"},
-      {-0.0000001, "-0"},
-      {0.1234567, "0.123457"},
-      {1.0000004, "1"},
-      {1e20, "100000000000000000000"},
-      {std::numeric_limits<double>::infinity(), "inf"},
-      {-std::numeric_limits<double>::infinity(), "-inf"},
-      {std::numeric_limits<double>::quiet_NaN(), "nan"},
-  };
-  for (const SCase& stCase : arrCases) {
+  for (const SNumberCase& stCase : kNumberCases) {
     SCOPED_TRACE(stCase.szText);
     const SRendered stResult = render(numericValue(7, stCase.dValue));
     EXPECT_TRUE(stResult.bKnown);
@@ -76,13 +91,82 @@ TEST(ValueTextTest, LargestDoubleKeepsAllItsDigits) {
   EXPECT_EQ(stResult.strText.compare(0, 17, "17976931348623157"), 0) << stResult.strText;
 }
 
+// The locales whose numbers use another decimal point than ".": the comma of de_DE, and the two
+// bytes of U+066B (Arabic decimal separator) of ps_AF.
+struct SDecimalPointLocale {
+  const char* szSource;
+  const char* szDecimalPoint;
+};
+
+// Test names show the locale, not the record's bytes.
+void PrintTo(const SDecimalPointLocale& stLocale, std::ostream* pOut) {
+  *pOut << stLocale.szSource;
+}
+
+class ValueTextInLocaleTest : public ::testing::TestWithParam<SDecimalPointLocale> {};
+
+// printf's own text of dValue in the locale in force.
+std::string printedFixed(double dValue) {
+  char szText[64];
+  std::snprintf(szText, sizeof szText, "%f", dValue);
+  return szText;
+}
+
+// Numbers read as in the C locale whether the process's LC_NUMERIC or only the calling thread's
+// locale is the foreign one: printf follows either.
+TEST_P(ValueTextInLocaleTest, NumbersKeepThePointAndTheDigitsOfTheCLocale) {
+  std::string strWhyMissing;
+  const std::string strName =
+      fbd_test::numericLocale(GetParam().szSource, GetParam().szDecimalPoint, strWhyMissing);
+  if (strName.empty()) GTEST_SKIP() << strWhyMissing;
+  const std::string strInForce = std::string("2") + GetParam().szDecimalPoint + "500000";
+  {
+    SCOPED_TRACE("process locale " + strName);
+    fbd_test::CNumericLocaleScope objScope(strName);
+    ASSERT_TRUE(objScope.isSet());
+    ASSERT_EQ(printedFixed(2.5), strInForce);
+    for (const SNumberCase& stCase : kNumberCases) {
+      EXPECT_EQ(render(numericValue(1, stCase.dValue)).strText, stCase.szText);
+    }
+    EXPECT_EQ(render(numericValue(1, std::numeric_limits<double>::max())).strText.size(), 309u);
+  }
+  {
+    SCOPED_TRACE("thread locale " + strName);
+    const locale_t objLocale = fbd_test::lookUpLocale(
+        [&] { return newlocale(LC_NUMERIC_MASK, strName.c_str(), duplocale(LC_GLOBAL_LOCALE)); });
+    ASSERT_NE(objLocale, static_cast<locale_t>(0));
+    const locale_t objPrevious = uselocale(objLocale);
+    EXPECT_EQ(printedFixed(2.5), strInForce);
+    for (const SNumberCase& stCase : kNumberCases) {
+      EXPECT_EQ(render(numericValue(1, stCase.dValue)).strText, stCase.szText);
+    }
+    uselocale(objPrevious);
+    freelocale(objLocale);
+  }
+  {
+    // The alarm time's facet sits on the global C++ locale of its first use; its digits and
+    // separators stay those of its format in this locale too.
+    SCOPED_TRACE("alarm time in " + strName);
+    const std::locale objNamed = fbd_test::lookUpLocale([&] { return std::locale(strName); });
+    const std::locale objLocale(objNamed, new pt::time_facet("%Y%m%d-%H:%M:%S"));
+    EXPECT_EQ(tqx_app::app_fbd::formatShownTime(
+                  pt::ptime(boost::gregorian::date(1970, 1, 1)) + pt::hours(8), objLocale,
+                  1706660100250LL),
+              "20240131-08:15:00");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalPoints, ValueTextInLocaleTest,
+                         ::testing::Values(SDecimalPointLocale{"de_DE", ","},
+                                           SDecimalPointLocale{"ps_AF", "\xD9\xAB"}),
+                         [](const ::testing::TestParamInfo<SDecimalPointLocale>& info) {
+                           return std::string(info.param.szSource);
+                         });
+
 TEST(ValueTextTest, TextsPassUnchangedWithTheirCode) {
   for (const char* szText : {"", "abc 1.500", "温度过高", " , null"}) {
     SCOPED_TRACE(szText);
-    SFbdStringValue stValue;
-    stValue.nValid = -3;
-    stValue.strValue = szText;
-    const SRendered stResult = render(stValue);
+    const SRendered stResult = render(stringValue(-3, szText));
     EXPECT_TRUE(stResult.bKnown);
     EXPECT_EQ(stResult.nValid, -3);
     EXPECT_EQ(stResult.strText, szText);
@@ -100,10 +184,12 @@ TEST(ValueTextTest, AnEmptyAlarmListIsCountedAndShownAsNull) {
 }
 
 TEST(ValueTextTest, NoValueOrAnUnknownTypeGivesUnknownAndOneError) {
-  const boost::any arrValues[] = {boost::any(), boost::any(1), boost::any(1.5),
-                                  boost::any(std::string("text"))};
-  for (const boost::any& objValue : arrValues) {
-    SCOPED_TRACE(tqx_app::app_fbd::getHeldTypeName(objValue));
+  const std::pair<const char*, boost::any> arrValues[] = {{"nothing", boost::any()},
+                                                          {"int", boost::any(1)},
+                                                          {"double", boost::any(1.5)},
+                                                          {"string", std::string("text")}};
+  for (const auto& [szHeld, objValue] : arrValues) {
+    SCOPED_TRACE(szHeld);
     fbd_test::CLogCapture objCapture;
     const SRendered stResult = render(objValue);
     EXPECT_FALSE(stResult.bKnown);
@@ -187,18 +273,6 @@ TEST(ShownTimeTest, EveryTimeStampRendersWithoutLeavingTheCalendar) {
     }
     EXPECT_EQ(logDifference(objCapture, vecExpected), "");
   }
-}
-
-TEST(HeldTypeNameTest, ReadableNamesForLogRecords) {
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any()), "void");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(numericValue(1, 1.0))),
-            "struct tqx_app::app_fbd::SFbdNumericValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdStringValue())),
-            "struct tqx_app::app_fbd::SFbdStringValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(SFbdAlarmValue())),
-            "struct tqx_app::app_fbd::SFbdAlarmValue");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1)), "int");
-  EXPECT_EQ(tqx_app::app_fbd::getHeldTypeName(boost::any(1.5)), "double");
 }
 
 }  // namespace

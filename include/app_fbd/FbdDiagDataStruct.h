@@ -144,13 +144,14 @@ struct APP_FBD_EXPORT SFbdModOutput {
   const std::string& getDiagramName() const { return stOutputKey.stModKey.strDiagramName; }
 
   // Renders objValue for the debug answer: sets nValid to the value's validity code and strValue
-  // to its text, and returns true. A number reads as printf's "%f" without trailing zeros and
-  // point; a text as itself; an alarm list as its count, " , " and the time of its last alarm as
-  // "%Y%m%d-%H:%M:%S" ("null" for an empty list; "out of range", with an ERROR record, for a shown
-  // date outside the years 1400 to 9999). The time is UTC moved by the whole hours of the local
-  // zone's offset, taken once per process at the first rendering of a non-empty list. An empty
-  // objValue or one of another type logs an ERROR and gives nValid 2, "unknown" and false. Internal
-  // to the library: the caller holds the lock that guards objValue.
+  // to its text, and returns true. A number reads as printf's "%f" in the C locale ("." whatever
+  // the process locale) without trailing zeros and point; a text as itself; an alarm list as its
+  // count, " , " and the time of its last alarm as "%Y%m%d-%H:%M:%S" ("null" for an empty list;
+  // "out of range", with an ERROR record, for a shown date outside the years 1400 to 9999). The
+  // time is UTC moved by the whole hours of the local zone's offset, taken once per process at the
+  // first rendering of a non-empty list. An empty objValue or one of another type logs an ERROR and
+  // gives nValid 2, "unknown" and false. Internal to the library: the caller holds the lock that
+  // guards objValue.
   APP_FBD_HIDDEN bool getValueString(int& nValid, std::string& strValue) const;
 };
 

@@ -23,7 +23,10 @@ namespace app_fbd {
 // called, or the service is opened under an empty name.
 //
 // Thread safety: every operation may be called from any number of threads at once. The cache has
-// one lock, held for the whole of each cache operation.
+// one lock, held for the whole of each cache operation. The subscribe and unsubscribe calls of one
+// key take effect one after the other, each together with its platform call, so that whatever the
+// interleaving a point the cache holds is subscribed at the platform; a subscribe call waiting at
+// the platform holds up no other cache operation.
 class APP_FBD_EXPORT CFbdPointSubApi {
  public:
   virtual ~CFbdPointSubApi() {}

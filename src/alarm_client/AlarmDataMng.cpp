@@ -3,13 +3,13 @@
 #include <google/protobuf/text_format.h>
 
 #include <boost/chrono/system_clocks.hpp>
-#include <boost/container/small_vector.hpp>
 #include <boost/thread/locks.hpp>
 #include <iterator>
 #include <utility>
 
-#include "AlarmLogicState.h"
 #include "FbdLog.h"
+#include "alarm_client/AlarmLogicState.h"
+#include "alarm_client/TakenRecords.h"
 
 namespace tqx_app {
 namespace app_fbd {
@@ -17,21 +17,7 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
-// The records taken out of one message. Room for one record inside, so that a message of one alarm,
-// the most frequent kind, costs no allocation for the list.
-using TRecordList = boost::container::small_vector<TAlarmPtr, 1>;
-
-// Takes every record out of rList into owning shared pointers, in the list's order, and leaves
-// rList empty. At every moment each record has exactly one owner, the list or one pointer, also
-// when an allocation throws: the list then still owns the records not yet taken, a record whose
-// count could not be made is deleted by the pointer's constructor, and those taken die with the
-// partial result. The pointer is made from the plain record pointer, whose count is the smallest
-// kind (one fewer word than a count that keeps a deleter), since every stored alarm has one.
-TRecordList takeRecords(google::protobuf::RepeatedPtrField<tqx_idlfile::SAlmInfoToAlmClt>& rList) {
-  TRecordList vecRecords(rList.size());
-  for (int i = rList.size() - 1; i >= 0; --i) vecRecords[i] = TAlarmPtr(rList.ReleaseLast());
-  return vecRecords;
-}
+using TRecordList = TTakenRecords<tqx_idlfile::SAlmInfoToAlmClt>;
 
 // Notes stEntry in mapReturn when nState is a return state; the first key of a key id tag and
 // alarm type stays, its value becomes the latest entry. False for an unknown state.
@@ -86,7 +72,8 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 
 // ---- life ----
 
-CAlarmDataMng::CAlarmDataMng() : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0) {
+CAlarmDataMng::CAlarmDataMng()
+    : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0), m_nDomainCount(0) {
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
   m_pMutex = new CTableMutex;
   m_nStartTimeMs = getCurrentTimeMs();
@@ -253,9 +240,11 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   // mapReturn were all stamped above, so the key texts that the map points to stay alive.
   auto& rByDomain = m_objAlarmTable.get<TagDomain>();
   const auto stGroup = rByDomain.equal_range(nDomainId);
+  const bool bSwept = stGroup.first != stGroup.second;
   for (auto it = stGroup.first; it != stGroup.second;) {
     it = it->nSyncSeq != nSyncSeq ? rByDomain.erase(it) : std::next(it);
   }
+  if (bSwept) forgetDomainIfGone(nDomainId);
   markReturned(mapReturn);
 }
 
@@ -305,7 +294,13 @@ void CAlarmDataMng::releaseAlarm(tqx_idlfile::SAlmCltReleaseAlm& stMsg) {
   if (stMsg.uuid_base64_size() <= 0) return;
   TExclusiveLock objLock(*m_pMutex);
   auto& rByUuid = m_objAlarmTable.get<TagUuid>();
-  for (const std::string& strUuid : stMsg.uuid_base64()) rByUuid.erase(strUuid);
+  for (const std::string& strUuid : stMsg.uuid_base64()) {
+    const auto it = rByUuid.find(strUuid);
+    if (it == rByUuid.end()) continue;
+    const int nDomainId = it->getDomainId();
+    rByUuid.erase(it);
+    forgetDomainIfGone(nDomainId);
+  }
 }
 
 void CAlarmDataMng::ignoreAlarmMsg(const google::protobuf::Message& /*objMsg*/) {}
@@ -329,8 +324,22 @@ void CAlarmDataMng::reserveFor(std::size_t nMore) {
 
 std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
     const TAlarmPtr& ptrRecord) {
+  // An insertion walks the groups of its bucket in the domain index. A new domain gets room first,
+  // so that there are never fewer buckets than domains; growing by half at least keeps the growth
+  // amortised, and a failed growth changes nothing.
+  auto& rByDomain = m_objAlarmTable.get<TagDomain>();
+  const bool bNewDomain = rByDomain.find(ptrRecord->domain_id()) == rByDomain.end();
+  if (bNewDomain && m_nDomainCount >= rByDomain.bucket_count()) {
+    rByDomain.rehash(m_nDomainCount + m_nDomainCount / 2 + 1);
+  }
   const auto stResult = m_objAlarmTable.get<TagArrival>().emplace_back(ptrRecord);
+  if (stResult.second && bNewDomain) ++m_nDomainCount;
   return std::make_pair(&*stResult.first, stResult.second);
+}
+
+void CAlarmDataMng::forgetDomainIfGone(int nDomainId) {
+  const auto& rByDomain = m_objAlarmTable.get<TagDomain>();
+  if (rByDomain.find(nDomainId) == rByDomain.end()) --m_nDomainCount;
 }
 
 CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& strUuid,
@@ -349,12 +358,18 @@ void CAlarmDataMng::markReturned(const TReturnMap& mapReturn) {
   const auto& rByKeyIdTag = m_objAlarmTable.get<TagKeyIdTag>();
   for (const auto& rItem : mapReturn) {
     // The group runs from the newest to the oldest entry: pass the newer ones, then mark the item's
-    // own entry and every older one of its alarm type.
+    // own entry and every older one of its alarm type. Within one key id tag and alarm type the
+    // marked entries are always the oldest run: a marking covers an entry and all older ones, no
+    // mark is cleared, a new entry comes in front unmarked, and a removal or a growth of the bucket
+    // array leaves the others in order. So the first entry of the type found marked ends the walk:
+    // all older ones are marked already, and a flapping contact costs no walk over its history.
     const auto stGroup = rByKeyIdTag.equal_range(*rItem.first.pKeyIdTag);
     auto it = stGroup.first;
     while (it != stGroup.second && it->ptrAlm != rItem.second) ++it;
     for (; it != stGroup.second; ++it) {
-      if (it->ptrAlm->alm_type() == rItem.first.nAlmType) it->bReturned = true;
+      if (it->ptrAlm->alm_type() != rItem.first.nAlmType) continue;
+      if (it->bReturned) break;
+      it->bReturned = true;
     }
   }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "AlarmLogicState.h"
 #include "TableLock.h"
+#include "alarm_client/AlarmLogicState.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/AlarmClient.pb.h"
 
@@ -66,7 +66,9 @@ class CAlarmDataMng {
 
   // Alarms per bucket of the domain index. A plant has a handful of domains, while the default
   // load factor keeps a bucket per alarm in this index: most would stay empty. With this factor the
-  // bucket array stays small and a lookup still meets about one domain's group per bucket.
+  // bucket array stays small and a lookup still meets about one domain's group per bucket. Should
+  // the table hold more domains than buckets (a garbled feed), the bucket array grows with the
+  // number of domains instead, so that an insertion never walks thousands of groups.
   static constexpr float kDomainIndexLoadFactor = 4096.0f;
 
   CAlarmDataMng();
@@ -171,6 +173,9 @@ class CAlarmDataMng {
   // stored entry of that uuid and whether it is the new one.
   std::pair<const SAlarmEntry*, bool> insertRecord(
       const boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrRecord);
+  // Under the exclusive lock, after entries of nDomainId were removed: counts the domain out when
+  // none is left.
+  void forgetDomainIfGone(int nDomainId);
   // Under the exclusive lock: moves the logic state of strUuid's alarm forward to the state that
   // pnNext names for it. nState receives the state found (unless the uuid is not stored).
   EnAdvance advanceLogicState(const std::string& strUuid, int SAlmLogicStateInfo::*pnNext,
@@ -183,6 +188,7 @@ class CAlarmDataMng {
   CTableMutex* m_pMutex;        // owned; created in the constructor
   long long m_nStartTimeMs;     // set once in the constructor
   TAlarmTable m_objAlarmTable;  // guarded by m_pMutex
+  std::size_t m_nDomainCount;   // guarded by m_pMutex; the distinct domains in m_objAlarmTable
 };
 
 }  // namespace app_fbd

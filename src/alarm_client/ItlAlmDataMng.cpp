@@ -1,11 +1,10 @@
 #include "alarm_client/ItlAlmDataMng.h"
 
-#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <utility>
-#include <vector>
 
 #include "FbdLog.h"
+#include "alarm_client/TakenRecords.h"
 
 namespace tqx_app {
 namespace app_fbd {
@@ -17,51 +16,13 @@ namespace {
 const int kItlAlmLogicDeleted = 2;
 const int kItlAlmLogicBroken = 3;
 
-typedef boost::shared_ptr<tqx_idlfile::SIntelliAlmInfo> ItlAlmPtr;
-
-// Takes the records of an incoming message over, one by one. The list keeps its pointers until
-// this object ends; then it gives up those of the records taken, last first, and the shared
-// pointers here become their only owners. Records that an exception left untaken stay the
-// message's. So every record has exactly one owner at any point, also when an exception leaves
-// the operation. Declared after the lock, it ends before the lock is released, and a record that
-// got no entry dies with it.
-class CTakenItlAlms {
- public:
-  explicit CTakenItlAlms(tqx_idlfile::SIntelliAlmAdd& objMsg)
-      : m_rList(*objMsg.mutable_alm_info()), m_nCount(m_rList.size()) {
-    m_vecTaken.reserve(m_nCount);
-  }
-  // Moves the taken records, which are the first m_nTaken, behind the others (pointer swaps only)
-  // and releases them from the end.
-  ~CTakenItlAlms() {
-    std::rotate(m_rList.pointer_begin(), m_rList.pointer_begin() + m_nTaken, m_rList.pointer_end());
-    for (int i = 0; i < m_nTaken; ++i) static_cast<void>(m_rList.ReleaseLast());
-  }
-  CTakenItlAlms(const CTakenItlAlms&) = delete;
-  CTakenItlAlms& operator=(const CTakenItlAlms&) = delete;
-
-  // The number of records in the message when it was taken over.
-  int count() const { return m_nCount; }
-
-  // Wraps record i; the result stays valid while this object lives.
-  // Records are taken in order, from 0. Counted before the wrap: should making the shared
-  // pointer's count throw, the wrap has deleted the record, so the list must give it up as well.
-  const ItlAlmPtr& take(int i) {
-    ++m_nTaken;
-    m_vecTaken.push_back(ItlAlmPtr(m_rList.Mutable(i)));  // room reserved: cannot throw
-    return m_vecTaken.back();
-  }
-
- private:
-  google::protobuf::RepeatedPtrField<tqx_idlfile::SIntelliAlmInfo>& m_rList;
-  const int m_nCount;
-  int m_nTaken = 0;
-  std::vector<ItlAlmPtr> m_vecTaken;
-};
+using TItlAlmPtr = boost::shared_ptr<tqx_idlfile::SIntelliAlmInfo>;
+using TRecordList = TTakenRecords<tqx_idlfile::SIntelliAlmInfo>;
 
 }  // namespace
 
-CItlAlmDataMng::SRawAlmToItlAlm::SRawAlmToItlAlm(std::string strRawAlmUuidIn, ItlAlmPtr ptrItlAlmIn)
+CItlAlmDataMng::SRawAlmToItlAlm::SRawAlmToItlAlm(std::string strRawAlmUuidIn,
+                                                 TItlAlmPtr ptrItlAlmIn)
     : strRawAlmUuid(std::move(strRawAlmUuidIn)), ptrItlAlm(std::move(ptrItlAlmIn)) {}
 
 const std::string& CItlAlmDataMng::SRawAlmToItlAlm::getItlAlmUuid() const {
@@ -91,8 +52,9 @@ int CItlAlmDataMng::getItlAlmByRawAlm(const SFbdAlarmInfo& stRawAlm,
     return 1;
   }
   TSharedLock objLock(*m_pMutex);
-  CItlAlmTable::const_iterator it = m_objItlAlmTable.find(stRawAlm.getUuidBase64());
-  if (it == m_objItlAlmTable.end()) {
+  const auto& rByRawAlmUuid = m_objItlAlmTable.get<TagRawAlmUuid>();
+  const auto it = rByRawAlmUuid.find(stRawAlm.getUuidBase64());
+  if (it == rByRawAlmUuid.end()) {
     stItlAlm.ptrItlAlm.reset();
     return 1;
   }
@@ -122,10 +84,10 @@ bool CItlAlmDataMng::isItlAlmDeleted(const SFbdItlAlmInfo& stItlAlm) const {
 
 void CItlAlmDataMng::setItlAlmFullSync(int nDomainId, tqx_idlfile::SIntelliAlmAdd& objMsg) {
   TExclusiveLock objLock(*m_pMutex);
-  m_objItlAlmTable.get<2>().erase(nDomainId);
-  CTakenItlAlms objTaken(objMsg);
-  for (int i = 0; i < objTaken.count(); ++i) {
-    const ItlAlmPtr& ptrItlAlm = objTaken.take(i);
+  m_objItlAlmTable.get<TagDomain>().erase(nDomainId);
+  // Declared after the lock: a record that got no entry dies before the lock is released.
+  const TRecordList vecRecords = takeRecords(*objMsg.mutable_alm_info());
+  for (const TItlAlmPtr& ptrItlAlm : vecRecords) {
     if (ptrItlAlm->domain_id() != nDomainId) {
       FBD_LOG_ERROR("setItlAlmFullSync(): 告警有不同的域ID[%d,%d]，检查程序！",
                     ptrItlAlm->domain_id(), nDomainId);
@@ -142,10 +104,10 @@ void CItlAlmDataMng::setItlAlmFullSync(int nDomainId, tqx_idlfile::SIntelliAlmAd
 void CItlAlmDataMng::addItlAlm(tqx_idlfile::SIntelliAlmAdd& objMsg) {
   if (objMsg.alm_info().empty()) return;
   TExclusiveLock objLock(*m_pMutex);
-  CTakenItlAlms objTaken(objMsg);
+  const TRecordList vecRecords = takeRecords(*objMsg.mutable_alm_info());
   int nPrevDomainId = -1;
-  for (int i = 0; i < objTaken.count(); ++i) {
-    const ItlAlmPtr& ptrItlAlm = objTaken.take(i);
+  for (std::size_t i = 0; i < vecRecords.size(); ++i) {
+    const TItlAlmPtr& ptrItlAlm = vecRecords[i];
     if (i > 0 && ptrItlAlm->domain_id() != nPrevDomainId) {
       FBD_LOG_ERROR("addItlAlm(): 同一条消息中的告警有不同的域ID[%d,%d]，检查程序！",
                     ptrItlAlm->domain_id(), nPrevDomainId);
@@ -186,18 +148,20 @@ void CItlAlmDataMng::releaseItlAlm(tqx_idlfile::SIntelliAlmRelease& objMsg) {
   const int nCount = objMsg.uuid_base64_size();
   if (nCount <= 0) return;
   TExclusiveLock objLock(*m_pMutex);
-  for (int i = 0; i < nCount; ++i) m_objItlAlmTable.get<1>().erase(objMsg.uuid_base64(i));
+  auto& rByItlAlmUuid = m_objItlAlmTable.get<TagItlAlmUuid>();
+  for (int i = 0; i < nCount; ++i) rByItlAlmUuid.erase(objMsg.uuid_base64(i));
 }
 
-bool CItlAlmDataMng::linkRawAlm(const ItlAlmPtr& ptrItlAlm, int nRawIndex) {
-  return m_objItlAlmTable.insert(SRawAlmToItlAlm(ptrItlAlm->raw_alm_uuid(nRawIndex), ptrItlAlm))
+bool CItlAlmDataMng::linkRawAlm(const TItlAlmPtr& ptrItlAlm, int nRawIndex) {
+  return m_objItlAlmTable.get<TagRawAlmUuid>()
+      .insert(SRawAlmToItlAlm(ptrItlAlm->raw_alm_uuid(nRawIndex), ptrItlAlm))
       .second;
 }
 
 const CItlAlmDataMng::SRawAlmToItlAlm* CItlAlmDataMng::findFirstEntry(
     const std::string& strItlAlmUuid) const {
   // The group of a uuid runs newest first, so the start of its range is the first entry.
-  const auto objGroup = m_objItlAlmTable.get<1>().equal_range(strItlAlmUuid);
+  const auto objGroup = m_objItlAlmTable.get<TagItlAlmUuid>().equal_range(strItlAlmUuid);
   return objGroup.first == objGroup.second ? nullptr : &*objGroup.first;
 }
 

@@ -88,18 +88,26 @@ class CItlAlmDataMng {
   void releaseItlAlm(tqx_idlfile::SIntelliAlmRelease& objMsg);
 
  private:
-  // Entries of one intelligent-alarm uuid form a group in the second index, newest first; the
-  // first entry of a group is the one whose message answers for that uuid.
-  typedef boost::multi_index_container<
+  struct TagRawAlmUuid {};
+  struct TagItlAlmUuid {};
+  struct TagDomain {};
+  // Entries of one intelligent-alarm uuid form a group in the intelligent-alarm index, newest
+  // first; the first entry of a group is the one whose message answers for that uuid.
+  using TItlAlmTable = boost::multi_index_container<
       SRawAlmToItlAlm,
       boost::multi_index::indexed_by<
-          boost::multi_index::hashed_unique<boost::multi_index::member<
-              SRawAlmToItlAlm, std::string, &SRawAlmToItlAlm::strRawAlmUuid>>,
-          boost::multi_index::hashed_non_unique<boost::multi_index::const_mem_fun<
-              SRawAlmToItlAlm, const std::string&, &SRawAlmToItlAlm::getItlAlmUuid>>,
-          boost::multi_index::hashed_non_unique<boost::multi_index::const_mem_fun<
-              SRawAlmToItlAlm, int, &SRawAlmToItlAlm::getDomainId>>>>
-      CItlAlmTable;
+          boost::multi_index::hashed_unique<
+              boost::multi_index::tag<TagRawAlmUuid>,
+              boost::multi_index::member<SRawAlmToItlAlm, std::string,
+                                         &SRawAlmToItlAlm::strRawAlmUuid>>,
+          boost::multi_index::hashed_non_unique<
+              boost::multi_index::tag<TagItlAlmUuid>,
+              boost::multi_index::const_mem_fun<SRawAlmToItlAlm, const std::string&,
+                                                &SRawAlmToItlAlm::getItlAlmUuid>>,
+          boost::multi_index::hashed_non_unique<
+              boost::multi_index::tag<TagDomain>,
+              boost::multi_index::const_mem_fun<SRawAlmToItlAlm, int,
+                                                &SRawAlmToItlAlm::getDomainId>>>>;
 
   // Links raw_alm_uuid(nRawIndex) of ptrItlAlm to it; false when that raw-alarm uuid is already
   // linked, whatever to, and then the existing entry stays as it was. Needs the exclusive lock.
@@ -117,7 +125,7 @@ class CItlAlmDataMng {
   bool isAbsentOrInLogicState(const SFbdItlAlmInfo& stItlAlm, int nLogicState) const;
 
   CTableMutex* m_pMutex;          // owned; created by the constructor
-  CItlAlmTable m_objItlAlmTable;  // guarded by m_pMutex, as is the logic_state of its messages
+  TItlAlmTable m_objItlAlmTable;  // guarded by m_pMutex, as is the logic_state of its messages
 };
 
 }  // namespace app_fbd

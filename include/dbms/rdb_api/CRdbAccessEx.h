@@ -14,7 +14,8 @@
 namespace tqx_dbms {
 
 // Adds to the platform's access object the raw read of every record of its table. Not bound to a
-// table until open succeeds. No lock of its own: CRdbTableMng serialises opening.
+// table until open succeeds. No lock of its own: CRdbTableMng serialises every use of one object
+// within the process.
 class CRdbAccessEx : public CRdbAccess {
  public:
   CRdbAccessEx() = default;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "AlmApiControlState.h"
@@ -26,6 +27,12 @@ std::vector<SAlmApiCall> g_vecJournal;  // guarded by g_objJournalMutex
 std::mutex g_objSinkMutex;
 std::condition_variable g_objSinkGrown;       // signalled under g_objSinkMutex
 std::vector<SDeliveredAlarm> g_vecDelivered;  // guarded by g_objSinkMutex
+
+// Whose deliveries are held, and whose threads have been told to stop.
+std::mutex g_objHoldMutex;
+std::condition_variable g_objHoldChanged;  // signalled under g_objHoldMutex
+long g_nHeldObjectId = 0;                  // guarded by g_objHoldMutex; 0: none held
+std::set<long> g_setStopRequested;         // guarded by g_objHoldMutex
 
 }  // namespace
 
@@ -56,6 +63,17 @@ void deliverAlarm(SDeliveredAlarm&& stDelivered) {
   std::lock_guard<std::mutex> objLock(g_objSinkMutex);
   g_vecDelivered.push_back(std::move(stDelivered));
   g_objSinkGrown.notify_all();
+}
+
+void waitWhileDeliveriesHeld(long nObjectId) {
+  std::unique_lock<std::mutex> objLock(g_objHoldMutex);
+  g_objHoldChanged.wait(objLock, [nObjectId] { return g_nHeldObjectId != nObjectId; });
+}
+
+void noteStopRequested(long nObjectId) {
+  std::lock_guard<std::mutex> objLock(g_objHoldMutex);
+  g_setStopRequested.insert(nObjectId);
+  g_objHoldChanged.notify_all();
 }
 
 }  // namespace almapi_control_state
@@ -101,7 +119,27 @@ bool waitForDeliveredAlarms(std::size_t nCount, int nTimeoutMs) {
                                  [nCount] { return g_vecDelivered.size() >= nCount; });
 }
 
+void holdDeliveriesOf(long nObjectId) {
+  std::lock_guard<std::mutex> objLock(g_objHoldMutex);
+  g_nHeldObjectId = nObjectId;
+  g_objHoldChanged.notify_all();
+}
+
+void releaseHeldDeliveries() { holdDeliveriesOf(0); }
+
+bool waitForStopRequested(long nObjectId, int nTimeoutMs) {
+  std::unique_lock<std::mutex> objLock(g_objHoldMutex);
+  return g_objHoldChanged.wait_for(objLock, std::chrono::milliseconds(nTimeoutMs), [nObjectId] {
+    return g_setStopRequested.count(nObjectId) != 0;
+  });
+}
+
 void resetAlmApiControl() {
+  releaseHeldDeliveries();
+  {
+    std::lock_guard<std::mutex> objLock(g_objHoldMutex);
+    g_setStopRequested.clear();
+  }
   failNextResumeThread(0);
   stopForcingAddAlarmAnswer();
   clearJournal();

@@ -24,5 +24,11 @@ bool getForcedAddAlarmAnswer(bool& bAnswer);
 // Appends one delivered alarm to the sink and wakes its waiters.
 void deliverAlarm(almapi_control::SDeliveredAlarm&& stDelivered);
 
+// Returns once deliveries of service object nObjectId are not held (at once when they are not).
+void waitWhileDeliveriesHeld(long nObjectId);
+
+// Notes that the delivery thread of service object nObjectId has been told to stop.
+void noteStopRequested(long nObjectId);
+
 }  // namespace almapi_control_state
 }  // namespace tqx_service

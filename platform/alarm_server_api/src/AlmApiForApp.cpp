@@ -54,6 +54,7 @@ class CAlmApiWorker {
       m_bStopRequested = true;
       m_bDeliverQueued = bDeliverQueued;
     }
+    state::noteStopRequested(m_nObjectId);
     m_objWake.notify_all();
     m_objThread.join();
     return true;
@@ -83,6 +84,7 @@ class CAlmApiWorker {
                                                   std::move(m_dqQueue.front())};
       m_dqQueue.pop_front();
       objLock.unlock();
+      state::waitWhileDeliveriesHeld(m_nObjectId);
       state::deliverAlarm(std::move(stDelivered));
       objLock.lock();
     }

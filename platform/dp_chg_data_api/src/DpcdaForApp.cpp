@@ -98,6 +98,55 @@ CGlobalThread& globalThread() {
   return objThread;
 }
 
+// The hold of one subscribe call (holdNextSubscribe). Its own lock, so that a held call keeps
+// every other call of the stand-in free to run.
+class CSubscribeHold {
+ public:
+  void arm() {
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    m_enStage = EN_ARMED;
+  }
+
+  // Called by every subscribe once it took effect; waits there when the hold is armed.
+  void passThrough() {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    if (m_enStage != EN_ARMED) return;
+    m_enStage = EN_HOLDING;
+    const unsigned long nRelease = m_nReleases;
+    m_objChanged.notify_all();
+    // Waits for this release, not for a stage: a hold armed anew right after it must not keep
+    // this call waiting.
+    m_objChanged.wait(objLock, [this, nRelease] { return m_nReleases != nRelease; });
+  }
+
+  void waitUntilHeld() {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    m_objChanged.wait(objLock, [this] { return m_enStage == EN_HOLDING; });
+  }
+
+  void release() {
+    {
+      std::lock_guard<std::mutex> objLock(m_objMutex);
+      m_enStage = EN_IDLE;
+      ++m_nReleases;
+    }
+    m_objChanged.notify_all();
+  }
+
+ private:
+  enum EnStage { EN_IDLE, EN_ARMED, EN_HOLDING };
+
+  std::mutex m_objMutex;
+  std::condition_variable m_objChanged;
+  EnStage m_enStage = EN_IDLE;    // guarded by m_objMutex
+  unsigned long m_nReleases = 0;  // guarded by m_objMutex
+};
+
+CSubscribeHold& subscribeHold() {
+  static CSubscribeHold objHold;
+  return objHold;
+}
+
 std::atomic<int> g_nInitFailuresPending{0};
 
 bool consumeInitFailure() {
@@ -152,9 +201,12 @@ CDpcdaForApp::~CDpcdaForApp() {
 void CDpcdaForApp::subscribe(const std::string& strFirst, const std::string& strSecond,
                              const std::string& strThird) {
   const TPointName arrName{strFirst, strSecond, strThird};
-  std::lock_guard<std::mutex> objLock(state().objMutex);
-  state().mapClients[m_nClientId].insert(arrName);
-  journal(dpcda_control::EN_DPCDA_SUBSCRIBE, m_nClientId, false, arrName);
+  {
+    std::lock_guard<std::mutex> objLock(state().objMutex);
+    state().mapClients[m_nClientId].insert(arrName);
+    journal(dpcda_control::EN_DPCDA_SUBSCRIBE, m_nClientId, false, arrName);
+  }
+  subscribeHold().passThrough();
 }
 
 void CDpcdaForApp::unsubscribe(const std::string& strFirst, const std::string& strSecond,
@@ -187,6 +239,12 @@ std::vector<SDpcdaCall> getCallsOf(EnDpcdaCall enCall) {
       vecCalls.end());
   return vecCalls;
 }
+
+void holdNextSubscribe() { subscribeHold().arm(); }
+
+void waitUntilSubscribeHeld() { subscribeHold().waitUntilHeld(); }
+
+void releaseHeldSubscribe() { subscribeHold().release(); }
 
 bool isGlobalThreadRunning() { return globalThread().isRunning(); }
 

@@ -1,5 +1,7 @@
 #include "rdb_api/RdbAccess.h"
 
+#include <utility>
+
 #include "RdbDatabase.h"
 
 // Each call is journaled before the object's own members are touched, so that a thread sanitizer
@@ -45,37 +47,43 @@ bool CRdbAccess::open(const char* pszAppName, const char* pszTableName) {
   database().journal("open");
   if (pszAppName == nullptr || pszTableName == nullptr) {
     m_ptrTable.reset();
-    m_strErrorMsg = "open without an application or table name";
+    setErrorMsg("open without an application or table name");
     return false;
   }
   const std::string strAppName(pszAppName);
   const std::string strTableName(pszTableName);
   if (database().consumeFailure(CRdbDatabase::EN_OPEN)) {
     m_ptrTable.reset();
-    m_strErrorMsg = "open of [" + strAppName + "." + strTableName + "] refused (injected failure)";
+    setErrorMsg("open of [" + strAppName + "." + strTableName + "] refused (injected failure)");
     return false;
   }
   std::string strError;
   std::shared_ptr<SRdbTableState> ptrTable =
       database().findTable(strAppName, strTableName, strError);
   m_ptrTable = ptrTable;
-  m_strErrorMsg = ptrTable ? std::string() : strError;
+  setErrorMsg(ptrTable ? std::string() : strError);
   return static_cast<bool>(ptrTable);
 }
 
 std::string CRdbAccess::getErrorMsg() {
   database().journal("getErrorMsg");
+  std::lock_guard<std::mutex> objLock(m_objErrorMutex);
   return m_strErrorMsg;
+}
+
+void CRdbAccess::setErrorMsg(std::string strErrorMsg) {
+  std::lock_guard<std::mutex> objLock(m_objErrorMutex);
+  m_strErrorMsg = std::move(strErrorMsg);
 }
 
 bool CRdbAccess::lock() {
   database().journal("lock");
   if (database().consumeFailure(CRdbDatabase::EN_LOCK)) {
-    m_strErrorMsg = "lock refused (injected failure)";
+    setErrorMsg("lock refused (injected failure)");
     return false;
   }
   if (!m_ptrTable || m_ptrTable->bDropped) {
-    m_strErrorMsg = "lock of a table that is not open";
+    setErrorMsg("lock of a table that is not open");
     return false;
   }
   takeTableLock(*m_ptrTable);
@@ -85,7 +93,7 @@ bool CRdbAccess::lock() {
 bool CRdbAccess::unLock() {
   database().journal("unLock");
   if (!m_ptrTable || !releaseTableLock(*m_ptrTable)) {
-    m_strErrorMsg = "unLock of a table lock this thread does not hold";
+    setErrorMsg("unLock of a table lock this thread does not hold");
     return false;
   }
   return true;
@@ -95,15 +103,15 @@ bool CRdbAccess::select(CRdbQueryResult& objResult, const std::string& strCondit
   database().journal("select");
   database().noteSelectArgs(strCondition, nNumber);
   if (database().consumeFailure(CRdbDatabase::EN_SELECT)) {
-    m_strErrorMsg = "select refused (injected failure)";
+    setErrorMsg("select refused (injected failure)");
     return false;
   }
   if (!m_ptrTable || m_ptrTable->bDropped) {
-    m_strErrorMsg = "select on a table that is not open";
+    setErrorMsg("select on a table that is not open");
     return false;
   }
   if (!strCondition.empty()) {
-    m_strErrorMsg = "select with a condition is not supported: [" + strCondition + "]";
+    setErrorMsg("select with a condition is not supported: [" + strCondition + "]");
     return false;
   }
   SRdbTableState& stTable = *m_ptrTable;

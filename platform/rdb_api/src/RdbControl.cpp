@@ -53,6 +53,8 @@ bool isTableLocked(const std::string& strAppName, const std::string& strTableNam
   return ptrTable->nLockDepth > 0;
 }
 
+int countLockedTables() { return database().lockedTables(); }
+
 std::vector<std::string> getJournal() { return database().journalCopy(); }
 
 void clearJournal() { database().clearJournal(); }

@@ -8,13 +8,14 @@ void takeTableLock(SRdbTableState& stTable) {
   stTable.objLockReleased.wait(
       objLock, [&] { return stTable.nLockDepth == 0 || stTable.idLockOwner == idSelf; });
   stTable.idLockOwner = idSelf;
-  ++stTable.nLockDepth;
+  if (stTable.nLockDepth++ == 0) CRdbDatabase::instance().countTableLock(1);
 }
 
 bool releaseTableLock(SRdbTableState& stTable) {
   std::lock_guard<std::mutex> objLock(stTable.objLockMutex);
   if (stTable.nLockDepth == 0 || stTable.idLockOwner != std::this_thread::get_id()) return false;
   if (--stTable.nLockDepth == 0) {
+    CRdbDatabase::instance().countTableLock(-1);
     stTable.idLockOwner = std::thread::id();
     stTable.objLockReleased.notify_all();
   }

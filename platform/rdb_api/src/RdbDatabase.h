@@ -70,8 +70,15 @@ class CRdbDatabase {
   void noteSelectArgs(const std::string& strCondition, int nNumber);
   rdb_control::SSelectArgs lastSelectArgs();
 
+  // Counts a table lock taken (+1) or released (-1), of a live or a dropped table.
+  void countTableLock(int nChange) { m_nLockedTables += nChange; }
+  int lockedTables() const { return m_nLockedTables; }
+
  private:
   CRdbDatabase() = default;
+
+  // Not cleared by reset: a lock left held on a dropped table stays held.
+  std::atomic<int> m_nLockedTables{0};
 
   std::mutex m_objMutex;  // guards every member below
   std::map<std::pair<std::string, std::string>, std::shared_ptr<SRdbTableState>> m_mapTables;

@@ -47,6 +47,17 @@ void clearDeliveredAlarms();
 // nTimeoutMs has passed; returns whether they were.
 bool waitForDeliveredAlarms(std::size_t nCount, int nTimeoutMs);
 
+// From now on the delivery thread of service object nObjectId hands on no alarm until
+// releaseHeldDeliveries(): what it takes from its queue waits, and a suspendThread(true) on it (or
+// its destructor) waits with it. Holds one object at a time; a later call moves the hold.
+void holdDeliveriesOf(long nObjectId);
+// Lets a held delivery thread go on.
+void releaseHeldDeliveries();
+
+// Blocks until the delivery thread of service object nObjectId has been told to stop, by
+// suspendThread or by the destructor, or nTimeoutMs has passed; returns whether it was.
+bool waitForStopRequested(long nObjectId, int nTimeoutMs);
+
 // Back to the state at process start, the serial of service objects aside.
 void resetAlmApiControl();
 

@@ -40,6 +40,17 @@ void clearCallJournal();
 // Journal entries of one kind only.
 std::vector<SDpcdaCall> getCallsOf(EnDpcdaCall enCall);
 
+// Holds the next subscribe call of any client: the call takes effect and is journaled, then waits
+// inside subscribe, holding none of the stand-in's locks, until releaseHeldSubscribe. A test uses
+// it to let other calls run at exactly that point of a subscription.
+void holdNextSubscribe();
+
+// Returns once the call armed by holdNextSubscribe waits.
+void waitUntilSubscribeHeld();
+
+// Lets the held call return; when none has arrived yet, the armed hold is dropped instead.
+void releaseHeldSubscribe();
+
 bool isGlobalThreadRunning();
 
 // Number of clients that exist now.

@@ -3,6 +3,7 @@
 // The real-time database client: access to one table of an application, and the result of a query.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ class CRdbQueryResult {
 };
 
 // Access to one table of one application. A new object is bound to no table. An object is not
-// safe for concurrent open with any other call: its users serialise opening.
+// safe for an open alongside any other call of it: its users serialise opening. Its other calls may
+// run at once on several threads.
 class CRdbAccess {
  public:
   CRdbAccess();
@@ -58,8 +60,14 @@ class CRdbAccess {
   bool select(CRdbQueryResult& objResult, const std::string& strCondition, int nNumber);
 
  private:
-  std::shared_ptr<SRdbTableState> m_ptrTable;  // null while not open
-  std::string m_strErrorMsg;
+  // Records the text of a failure for getErrorMsg.
+  void setErrorMsg(std::string strErrorMsg);
+
+  std::shared_ptr<SRdbTableState> m_ptrTable;  // null while not open; written only by open
+  // Failing calls on several threads write it at once. Only the text is guarded, so that a thread
+  // sanitizer still sees an open that runs alongside another call.
+  std::mutex m_objErrorMutex;
+  std::string m_strErrorMsg;  // guarded by m_objErrorMutex
 };
 
 }  // namespace tqx_dbms

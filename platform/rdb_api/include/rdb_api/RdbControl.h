@@ -33,6 +33,11 @@ void answerRecordLengthOnNextSelects(int nLength, int nCount);
 // Whether some thread holds the table's lock now.
 bool isTableLocked(const std::string& strAppName, const std::string& strTableName);
 
+// The number of tables whose lock some thread holds now, dropped tables included: a lock taken on
+// a table that was dropped and created anew meanwhile counts until it is released. A reset does
+// not clear it.
+int countLockedTables();
+
 // The calls made since the last reset or clear, in order, by name: "isOpen", "open", "getErrorMsg",
 // "lock", "unLock", "select", "result" and "~result" (a query result built and destroyed),
 // "getRecordLength", "getRecordCount", "getRecordAddr".

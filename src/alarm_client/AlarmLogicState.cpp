@@ -1,4 +1,4 @@
-#include "AlarmLogicState.h"
+#include "alarm_client/AlarmLogicState.h"
 
 #include <cstddef>
 #include <cstdint>

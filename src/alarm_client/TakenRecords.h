@@ -1,0 +1,41 @@
+#pragma once
+
+// Taking the records of an incoming alarm message over: the one way in which both alarm tables
+// make the records of a repeated list their own.
+
+#include <google/protobuf/repeated_ptr_field.h>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace tqx_app {
+namespace app_fbd {
+
+// The records taken out of one message. Room for one record inside, so that a message of one
+// alarm, the most frequent kind, costs no allocation for the list.
+template <class TRecord>
+using TTakenRecords = boost::container::small_vector<boost::shared_ptr<TRecord>, 1>;
+
+// Takes every record out of rList into owning shared pointers, in the list's order, and leaves
+// rList empty.
+//
+// Each record is released from the list, never wrapped in place: a list that lives on a protobuf
+// arena owns no heap object, and its release hands out a heap copy that the caller owns, while
+// the element itself stays the arena's and dies with it.
+//
+// At every moment each record has exactly one owner, the list (or its arena) or one pointer, also
+// when an allocation throws: the list then still owns the records not yet taken, a record whose
+// count could not be made is deleted by the pointer's constructor, and those taken die with the
+// partial result. The pointer is made from the plain record pointer, whose count is the smallest
+// kind (one fewer word than a count that keeps a deleter), since every stored record has one.
+template <class TRecord>
+TTakenRecords<TRecord> takeRecords(google::protobuf::RepeatedPtrField<TRecord>& rList) {
+  TTakenRecords<TRecord> vecRecords(static_cast<std::size_t>(rList.size()));
+  for (int i = rList.size() - 1; i >= 0; --i) {
+    vecRecords[static_cast<std::size_t>(i)] = boost::shared_ptr<TRecord>(rList.ReleaseLast());
+  }
+  return vecRecords;
+}
+
+}  // namespace app_fbd
+}  // namespace tqx_app
