@@ -16,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/ModelChoices.h"
 #include "support/NumericLocale.h"
+#include "support/ValueText.h"
 
 namespace {
 
@@ -63,18 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   fbd_fuzz::fillAwkwardValue(stOutput, objChoices,
                              std::string(reinterpret_cast<const char*>(pData), nSize));
   const fbd_fuzz::SRendering stExpected = fbd_fuzz::expectedRendering(stOutput);
-  int nValid = -12345;
-  std::string strText = "previous";
   // The expectation was worked out in the C locale; the rendering may run in another.
   const std::vector<locale_t>& vecLocales = renderingLocales();
   const locale_t objPrevious =
       uselocale(vecLocales[objChoices.below(static_cast<uint32_t>(vecLocales.size()))]);
-  const bool bKnown = stOutput.getValueString(nValid, strText);
+  const fbd_test::SRendered stRendered = fbd_test::render(stOutput.objValue);
   uselocale(objPrevious);
-  fbd_fuzz::check(bKnown == stExpected.bKnown, "known type");
-  fbd_fuzz::check(nValid == stExpected.nValid, "validity code");
-  fbd_fuzz::check(strText == stExpected.strText,
-                  "text \"" + strText + "\", expected \"" + stExpected.strText + "\"");
+  fbd_fuzz::check(stRendered.bKnown == stExpected.bKnown, "known type");
+  fbd_fuzz::check(stRendered.nValid == stExpected.nValid, "validity code");
+  fbd_fuzz::check(stRendered.strText == stExpected.strText,
+                  "text \"" + stRendered.strText + "\", expected \"" + stExpected.strText + "\"");
   std::vector<fbd_test::SExpectedRecord> vecExpected;
   if (!stExpected.strLogText.empty()) {
     vecExpected.push_back({log4cplus::ERROR_LOG_LEVEL, stExpected.strLogText});

@@ -15,32 +15,24 @@
 #include "app_fbd/FbdDiagDataStruct.h"
 #include "support/Builders.h"
 #include "support/LogCapture.h"
+#include "support/ValueText.h"
 
 namespace {
 
 using fbd_test::alarmAt;
 using tqx_app::app_fbd::SFbdAlarmInfo;
 using tqx_app::app_fbd::SFbdAlarmValue;
-using tqx_app::app_fbd::SFbdModOutput;
 
 constexpr long long kJanuaryStamp = 1706660100250LL;  // 2024-01-31 00:15:00.250 UTC
 constexpr long long kJulyStamp = 1721002500250LL;     // 2024-07-15 00:15:00.250 UTC
 
-struct SRendered {
-  bool bKnown;
-  int nValid;
-  std::string strText;
-};
+using fbd_test::SRendered;
 
 SRendered render(const std::vector<SFbdAlarmInfo>& vecAlarm) {
   SFbdAlarmValue stValue;
   stValue.nValid = 5;
   stValue.vecAlarm = vecAlarm;
-  SFbdModOutput stOutput;
-  stOutput.objValue = stValue;
-  SRendered stResult{false, -1, "stale"};
-  stResult.bKnown = stOutput.getValueString(stResult.nValid, stResult.strText);
-  return stResult;
+  return fbd_test::render(stValue);
 }
 
 // The zones ctest runs this program in: the whole hours each shows, and the texts of the January

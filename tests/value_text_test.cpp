@@ -20,30 +20,18 @@
 #include "support/Builders.h"
 #include "support/LogCapture.h"
 #include "support/NumericLocale.h"
+#include "support/ValueText.h"
 
 namespace {
 
 namespace pt = boost::posix_time;
 using fbd_test::logDifference;
 using fbd_test::numericValue;
+using fbd_test::render;
+using fbd_test::SRendered;
 using fbd_test::stringValue;
 using log4cplus::ERROR_LOG_LEVEL;
 using tqx_app::app_fbd::SFbdAlarmValue;
-using tqx_app::app_fbd::SFbdModOutput;
-
-struct SRendered {
-  bool bKnown;
-  int nValid;
-  std::string strText;
-};
-
-SRendered render(const boost::any& objValue) {
-  SFbdModOutput stOutput;
-  stOutput.objValue = objValue;
-  SRendered stResult{false, -99, "stale"};
-  stResult.bKnown = stOutput.getValueString(stResult.nValid, stResult.strText);
-  return stResult;
-}
 
 struct SNumberCase {
   double dValue;
