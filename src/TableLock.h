@@ -4,14 +4,19 @@
 // the two guards every operation takes it with: queries hold a TSharedLock, updates a
 // TExclusiveLock, each for the whole operation. The type is named once here so that every table
 // uses the same one.
+//
+// It is the reader-sharded lock: readers of a table run side by side without writing a cache line
+// that the others read, and a waiting writer stops new readers, so that an alarm feed keeps up
+// with the diagrams' queries.
 
 #include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
+
+#include "ReaderShardedMutex.h"
 
 namespace tqx_app {
 namespace app_fbd {
 
-using CTableMutex = boost::shared_mutex;
+using CTableMutex = CReaderShardedMutex;
 using TSharedLock = boost::shared_lock<CTableMutex>;
 using TExclusiveLock = boost::unique_lock<CTableMutex>;
 
