@@ -1,6 +1,7 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
 // SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
-// after a given one, and the throughput of readers with and without a writer.
+// after a given one, and the throughput of readers alone, next to a paced writer and next to a
+// writer without pause.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "support/AlarmData.h"
 #include "support/AlarmTableFloor.h"
 #include "support/BenchSupport.h"
+#include "support/LookupLoad.h"
 #include "support/SqliteAlarmPeer.h"
 
 namespace {
@@ -32,9 +33,6 @@ constexpr int kSyncDomain = 2;
 // Alarms per timed round of the add benchmarks; each round's alarms are released again, untimed,
 // so that the table stays at its size.
 constexpr int64_t kRoundAlarms = 100;
-// Uuids that the lookups cycle through, drawn from the whole table: at 1M alarms the alarms they
-// reach take about as much memory as the last-level cache holds.
-constexpr int64_t kLookupSample = 65536;
 
 // The same nTable alarms of domain kDomain in the library's table, in the floor container and in
 // the SQLite peer.
@@ -53,10 +51,7 @@ struct SAlarmWorld {
       }
       objClient.table().addAlarm(objMsg);
     }
-    std::mt19937_64 objRandom(7);
-    for (int64_t i = 0; i < std::min(kLookupSample, nTable); ++i) {
-      vecLookupUuids.push_back(fbd_bench::uuidBase64(static_cast<int64_t>(objRandom() % nTable)));
-    }
+    vecLookupUuids = fbd_bench::lookupSample(nTable);
   }
 
   int64_t nTable;
@@ -250,7 +245,13 @@ void readUuids(benchmark::State& state, SAlarmWorld& rWorld) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ReadScaling(benchmark::State& state) { readUuids(state, alarmWorld(1000000)); }
+// Readers alone (1, 2, 4, 8) and 8 readers next to a writer paced at 2k and 20k operations per
+// second, each a window of wall-clock time (support/LookupLoad.h).
+void BM_LookupLoad(benchmark::State& state) {
+  SAlarmWorld& rWorld = alarmWorld(1000000);
+  fbd_bench::reportLookupLoad(state, rWorld.objClient.table(), rWorld.nTable,
+                              rWorld.vecLookupUuids);
+}
 
 // Readers as above while one more thread confirms alarms of the sample, ten a message, without
 // pause. The first reader runs the writer.
@@ -370,12 +371,17 @@ void registerBenchmarks() {
       registerLookups(nTable);
     }
   }
-  benchmark::RegisterBenchmark("BM_ReadScaling", BM_ReadScaling)
-      ->Threads(1)
-      ->Threads(2)
-      ->Threads(4)
-      ->Threads(8)
-      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_LookupLoad", BM_LookupLoad)
+      ->ArgNames({"readers", "writer_per_s"})
+      ->Args({1, 0})
+      ->Args({2, 0})
+      ->Args({4, 0})
+      ->Args({8, 0})
+      ->Args({8, 2000})
+      ->Args({8, 20000})
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReadersBesideWriter", BM_ReadersBesideWriter)
       ->Threads(8)
       ->UseRealTime();
