@@ -1,7 +1,8 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
 // SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
-// after a given one, and the throughput of readers with and without a writer. On tables of their
-// own: adding to a flapping contact's long history, and adding alarms of many domains.
+// after a given one, and the throughput of readers alone, next to a paced writer and next to a
+// writer without pause. On tables of their own: adding to a flapping contact's long history, and
+// adding alarms of many domains.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "support/AlarmData.h"
 #include "support/AlarmTableFloor.h"
 #include "support/BenchSupport.h"
+#include "support/LookupLoad.h"
 #include "support/SqliteAlarmPeer.h"
 
 namespace {
@@ -34,9 +35,6 @@ constexpr int kSyncDomain = 2;
 // Alarms per timed round of the add benchmarks; each round's alarms are released again, untimed,
 // so that the table stays at its size.
 constexpr int64_t kRoundAlarms = 100;
-// Uuids that the lookups cycle through, drawn from the whole table: at 1M alarms the alarms they
-// reach take about as much memory as the last-level cache holds.
-constexpr int64_t kLookupSample = 65536;
 
 // The same nTable alarms of domain kDomain in the library's table, in the floor container and in
 // the SQLite peer.
@@ -55,10 +53,7 @@ struct SAlarmWorld {
       }
       objClient.table().addAlarm(objMsg);
     }
-    std::mt19937_64 objRandom(7);
-    for (int64_t i = 0; i < std::min(kLookupSample, nTable); ++i) {
-      vecLookupUuids.push_back(fbd_bench::uuidBase64(static_cast<int64_t>(objRandom() % nTable)));
-    }
+    vecLookupUuids = fbd_bench::lookupSample(nTable);
   }
 
   int64_t nTable;
@@ -312,7 +307,13 @@ void readUuids(benchmark::State& state, SAlarmWorld& rWorld) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ReadScaling(benchmark::State& state) { readUuids(state, alarmWorld(1000000)); }
+// Readers alone (1, 2, 4, 8) and 8 readers next to a writer paced at 2k and 20k operations per
+// second, each a window of wall-clock time (support/LookupLoad.h).
+void BM_LookupLoad(benchmark::State& state) {
+  SAlarmWorld& rWorld = alarmWorld(1000000);
+  fbd_bench::reportLookupLoad(state, rWorld.objClient.table(), rWorld.nTable,
+                              rWorld.vecLookupUuids);
+}
 
 // Readers as above while one more thread confirms alarms of the sample, ten a message, without
 // pause. The first reader runs the writer.
@@ -444,12 +445,17 @@ void registerBenchmarks() {
       registerLookups(nTable);
     }
   }
-  benchmark::RegisterBenchmark("BM_ReadScaling", BM_ReadScaling)
-      ->Threads(1)
-      ->Threads(2)
-      ->Threads(4)
-      ->Threads(8)
-      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_LookupLoad", BM_LookupLoad)
+      ->ArgNames({"readers", "writer_per_s"})
+      ->Args({1, 0})
+      ->Args({2, 0})
+      ->Args({4, 0})
+      ->Args({8, 0})
+      ->Args({8, 2000})
+      ->Args({8, 20000})
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReadersBesideWriter", BM_ReadersBesideWriter)
       ->Threads(8)
       ->UseRealTime();

@@ -9,7 +9,9 @@
 // This program replaces the global operator new and delete. The replacements allocate with malloc
 // and free with free, which AddressSanitizer intercepts, so its leak and double-free detection
 // still sees every block; only its new/delete mismatch check is given up. The failure is armed per
-// thread, so the platform stand-ins' own threads never see an injected failure.
+// thread, so the platform stand-ins' own threads never see an injected failure. The over-aligned
+// forms are replaced too (the tables' locks keep their counters on cache lines of their own), so
+// that creating a lock is one of the failing points like any other allocation.
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,26 @@ void* allocateNoThrow(std::size_t nSize) noexcept {
   }
 }
 
+void* allocateAligned(std::size_t nSize, std::align_val_t eAlignment) {
+  if (t_nAllocationsBeforeFailure > 0 && --t_nAllocationsBeforeFailure == 0) {
+    throw std::bad_alloc();
+  }
+  const std::size_t nAlignment = static_cast<std::size_t>(eAlignment);
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  const std::size_t nRounded =
+      (std::max<std::size_t>(nSize, 1) + nAlignment - 1) / nAlignment * nAlignment;
+  if (void* pBlock = std::aligned_alloc(nAlignment, nRounded)) return pBlock;
+  throw std::bad_alloc();
+}
+
+void* allocateAlignedNoThrow(std::size_t nSize, std::align_val_t eAlignment) noexcept {
+  try {
+    return allocateAligned(nSize, eAlignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void* operator new(std::size_t nSize) { return allocate(nSize); }
@@ -80,6 +102,29 @@ void operator delete(void* pBlock, std::size_t) noexcept { std::free(pBlock); }
 void operator delete[](void* pBlock, std::size_t) noexcept { std::free(pBlock); }
 void operator delete(void* pBlock, const std::nothrow_t&) noexcept { std::free(pBlock); }
 void operator delete[](void* pBlock, const std::nothrow_t&) noexcept { std::free(pBlock); }
+void* operator new(std::size_t nSize, std::align_val_t eAlignment) {
+  return allocateAligned(nSize, eAlignment);
+}
+void* operator new[](std::size_t nSize, std::align_val_t eAlignment) {
+  return allocateAligned(nSize, eAlignment);
+}
+void* operator new(std::size_t nSize, std::align_val_t eAlignment, const std::nothrow_t&) noexcept {
+  return allocateAlignedNoThrow(nSize, eAlignment);
+}
+void* operator new[](std::size_t nSize, std::align_val_t eAlignment,
+                     const std::nothrow_t&) noexcept {
+  return allocateAlignedNoThrow(nSize, eAlignment);
+}
+void operator delete(void* pBlock, std::align_val_t) noexcept { std::free(pBlock); }
+void operator delete[](void* pBlock, std::align_val_t) noexcept { std::free(pBlock); }
+void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept { std::free(pBlock); }
+void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept { std::free(pBlock); }
+void operator delete(void* pBlock, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(pBlock);
+}
+void operator delete[](void* pBlock, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(pBlock);
+}
 
 namespace {
 
