@@ -1,13 +1,14 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
-// SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
-// after a given one, and the throughput of readers with and without a writer. On tables of their
-// own: adding to a flapping contact's long history, and adding alarms of many domains.
+// SQLite peer, full synchronisations, lookups beside a std::unordered_map and SQLite point queries,
+// the alarms after a given one, and the throughput of readers with and without a writer. On tables
+// of their own: adding to a flapping contact's long history, and adding alarms of many domains.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -21,6 +22,7 @@
 #include "support/AlarmTableFloor.h"
 #include "support/BenchSupport.h"
 #include "support/SqliteAlarmPeer.h"
+#include "support/UuidMapFloor.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ struct SAlarmWorld {
       for (const tqx_idlfile::SAlmInfoToAlmClt& objAlm : objMsg.alm_info()) {
         objFloor.push_back(
             SFloorAlarmEntry(boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>(objAlm)));
+        // Filled message by message like the table, so that its nodes spread over the heap alike.
+        mapUuidFloor.emplace(objAlm.uuid_base64(), objFloor.back().ptrAlm);
       }
       objClient.table().addAlarm(objMsg);
     }
@@ -65,6 +69,7 @@ struct SAlarmWorld {
   fbd_bench::CAlarmClient objClient;
   TFloorAlarmTable objFloor;
   CSqliteAlarmPeer objPeer;
+  fbd_bench::TUuidMapFloor mapUuidFloor;
   std::vector<std::string> vecLookupUuids;  // stored uuids in random order
 };
 
@@ -233,6 +238,30 @@ void BM_GetAlarmByUuidSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The floor of the lookups: the sample's uuids in a std::unordered_map, each found message shared
+// as getAlarmByUuid shares it. The table's lock makes each lookup wait for the one before; here the
+// place of the next uuid depends on the pointer just found (user-space addresses keep the top bit
+// clear, so the step is always one), so that the processor cannot overlap the cache misses of one
+// lookup with those of the next either.
+void BM_GetAlarmByUuidMapFloor(benchmark::State& state) {
+  SAlarmWorld& rWorld = alarmWorld(state.range(0));
+  const fbd_bench::TUuidMapFloor& mapFloor = rWorld.mapUuidFloor;
+  boost::shared_ptr<const tqx_idlfile::SAlmInfoToAlmClt> ptrFound;
+  size_t nNext = 0;
+  for (auto _ : state) {
+    const auto it = mapFloor.find(rWorld.vecLookupUuids[nNext]);
+    if (it == mapFloor.end()) {
+      ptrFound.reset();
+    } else {
+      ptrFound = it->second;
+    }
+    nNext += 1 + static_cast<size_t>(reinterpret_cast<uintptr_t>(ptrFound.get()) >> 63);
+    if (nNext == rWorld.vecLookupUuids.size()) nNext = 0;
+  }
+  if (!ptrFound) std::abort();
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Handles of the lookup sample, as a diagram holds them between two cycles.
 std::vector<SFbdAlarmInfo> sampleHandles(SAlarmWorld& rWorld) {
   std::vector<SFbdAlarmInfo> vecHandles(rWorld.vecLookupUuids.size());
@@ -396,6 +425,7 @@ void BM_FullSyncHalfNew(benchmark::State& state) {
 void registerLookups(int64_t nTable) {
   const std::pair<const char*, void (*)(benchmark::State&)> arrLookups[] = {
       {"BM_GetAlarmByUuid", BM_GetAlarmByUuid},
+      {"BM_GetAlarmByUuidMapFloor", BM_GetAlarmByUuidMapFloor},
       {"BM_GetAlarmByUuidSqlite", BM_GetAlarmByUuidSqlite},
       {"BM_IsAlarmDeleted", BM_IsAlarmDeleted},
       {"BM_IsAlarmDeletedSqlite", BM_IsAlarmDeletedSqlite},
@@ -440,9 +470,10 @@ void registerBenchmarks() {
       benchmark::RegisterBenchmark("BM_GetAlarmsAfter", BM_GetAlarmsAfter)
           ->Arg(nTable)
           ->ArgName("table");
-      // At 1k alarms the whole table stays in the caches; at 1M each lookup waits for memory.
-      registerLookups(nTable);
     }
+    // At 1k alarms the whole table stays in the caches, at 100k mostly in the last level; at 1M
+    // each lookup waits for memory.
+    registerLookups(nTable);
   }
   benchmark::RegisterBenchmark("BM_ReadScaling", BM_ReadScaling)
       ->Threads(1)

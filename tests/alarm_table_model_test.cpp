@@ -199,7 +199,21 @@ class CAlarmTableModelTest : public CAlarmTableTest {
   }
 
   std::mt19937 m_objRandom{20240611};
-  const std::vector<std::string> m_vecUuids{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  // Short texts, and the uuid shapes that the table keeps decoded, with their near twins.
+  const std::vector<std::string> m_vecUuids{"a",
+                                            "b",
+                                            "c",
+                                            "d",
+                                            "e",
+                                            "f",
+                                            "g",
+                                            "h",
+                                            "i",
+                                            "j",
+                                            "q83vASNFZ4mrze8BI0VniQ==",
+                                            "q83vASNFZ4mrze8BI0VniR==",
+                                            "abcdef01-2345-6789-abcd-ef0123456789",
+                                            "ABCDEF01-2345-6789-ABCD-EF0123456789"};
   CAlarmModel m_objModel;
 };
 

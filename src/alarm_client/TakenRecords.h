@@ -17,7 +17,8 @@ template <class TRecord>
 using TTakenRecords = boost::container::small_vector<boost::shared_ptr<TRecord>, 1>;
 
 // Takes every record out of rList into owning shared pointers, in the list's order, and leaves
-// rList empty.
+// rList empty. fnOwn makes the owning pointer of one record released from the list; should it fail,
+// it deletes the record before the exception passes on, as boost::shared_ptr's constructors do.
 //
 // Each record is released from the list, never wrapped in place: a list that lives on a protobuf
 // arena owns no heap object, and its release hands out a heap copy that the caller owns, while
@@ -25,16 +26,21 @@ using TTakenRecords = boost::container::small_vector<boost::shared_ptr<TRecord>,
 //
 // At every moment each record has exactly one owner, the list (or its arena) or one pointer, also
 // when an allocation throws: the list then still owns the records not yet taken, a record whose
-// count could not be made is deleted by the pointer's constructor, and those taken die with the
-// partial result. The pointer is made from the plain record pointer, whose count is the smallest
-// kind (one fewer word than a count that keeps a deleter), since every stored record has one.
-template <class TRecord>
-TTakenRecords<TRecord> takeRecords(google::protobuf::RepeatedPtrField<TRecord>& rList) {
+// count could not be made is deleted by fnOwn, and those taken die with the partial result.
+template <class TRecord, class TOwn>
+TTakenRecords<TRecord> takeRecords(google::protobuf::RepeatedPtrField<TRecord>& rList, TOwn fnOwn) {
   TTakenRecords<TRecord> vecRecords(static_cast<std::size_t>(rList.size()));
   for (int i = rList.size() - 1; i >= 0; --i) {
-    vecRecords[static_cast<std::size_t>(i)] = boost::shared_ptr<TRecord>(rList.ReleaseLast());
+    vecRecords[static_cast<std::size_t>(i)] = fnOwn(rList.ReleaseLast());
   }
   return vecRecords;
+}
+
+// As above, each record owned by a plain count: made from the plain record pointer, the smallest
+// kind (one fewer word than a count that keeps a deleter).
+template <class TRecord>
+TTakenRecords<TRecord> takeRecords(google::protobuf::RepeatedPtrField<TRecord>& rList) {
+  return takeRecords(rList, [](TRecord* pRecord) { return boost::shared_ptr<TRecord>(pRecord); });
 }
 
 }  // namespace app_fbd
