@@ -17,7 +17,7 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
-using TRecordList = TTakenRecords<tqx_idlfile::SAlmInfoToAlmClt>;
+using TRecordList = TReleasedRecords<tqx_idlfile::SAlmInfoToAlmClt>;
 
 // Notes stEntry in mapReturn when nState is a return state; the first key of a key id tag and
 // alarm type stays, its value becomes the latest entry. False for an unknown state.
@@ -272,11 +272,14 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
   if (stMsg.alm_info().empty()) return;
   TReturnMap mapReturn;
   TExclusiveLock objLock(*m_pMutex);
-  TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info(), makeUuidKeyedRecord);
+  TRecordList vecRecords = releaseRecords(*stMsg.mutable_alm_info());
   reserveFor(vecRecords.size());
   int nPrevDomainId = -1;
   for (std::size_t i = 0; i < vecRecords.size(); ++i) {
-    TAlarmPtr& ptrRecord = vecRecords[i];
+    // Each record gets its control block right before its index node, so that the two mostly lie
+    // side by side: a lookup that reaches the node finds the count on the same memory page. A
+    // refused record dies at the end of its turn.
+    TAlarmPtr ptrRecord = makeUuidKeyedRecord(vecRecords[i].release());
     if (i > 0 && ptrRecord->domain_id() != nPrevDomainId) {
       FBD_LOG_ERROR("addAlarm(): 同一条消息中的告警有不同的域ID[%d,%d]，检查程序！",
                     ptrRecord->domain_id(), nPrevDomainId);
@@ -305,9 +308,11 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   TExclusiveLock objLock(*m_pMutex);
   const int nSyncSeq = ++m_nSyncSeq;
   {
-    TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info(), makeUuidKeyedRecord);
+    TRecordList vecRecords = releaseRecords(*stMsg.mutable_alm_info());
     reserveFor(vecRecords.size());
-    for (TAlarmPtr& ptrRecord : vecRecords) {
+    for (std::unique_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrReleased : vecRecords) {
+      // As in addAlarm: the control block right before the node; a refused record dies here.
+      TAlarmPtr ptrRecord = makeUuidKeyedRecord(ptrReleased.release());
       if (ptrRecord->domain_id() != nDomainId) {
         FBD_LOG_ERROR("setAlarmFullSync(): 告警有不同的域ID[%d,%d]，检查程序！",
                       ptrRecord->domain_id(), nDomainId);
@@ -326,7 +331,7 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
         FBD_LOG_ERROR("setAlarmFullSync(): 非预期的logic_state = %d", nState);
       }
     }
-  }  // the refused records die here
+  }
 
   // Every entry of the domain that this synchronisation did not carry goes. The entries noted in
   // mapReturn were all stamped above, so the key texts that the map points to stay alive.

@@ -95,13 +95,15 @@ class CAlarmDataMng {
   // the table hold more domains than buckets (a garbled feed), the bucket array grows with the
   // number of domains instead, so that an insertion never walks thousands of groups.
   static constexpr float kDomainIndexLoadFactor = 4096.0f;
-  // Alarms per bucket of the uuid and the key id tag indices. A bucket costs a pointer per alarm
-  // at the default factor of 1, two at worst just after a growth; at 2 it costs half that. A
-  // lookup by uuid passes over the other entries of its bucket by the tag in their nodes, without
-  // reading their messages, and the groups of a key id tag hold a few alarms each, so a walk meets
-  // about one other group per bucket.
-  static constexpr float kUuidIndexLoadFactor = 2.0f;
-  static constexpr float kKeyIdTagIndexLoadFactor = 2.0f;
+  // Alarms per bucket of the uuid and the key id tag indices, chosen together from what a stored
+  // alarm may cost. A bucket is a pointer; just after a growth, which about doubles the bucket
+  // array, there are 2 / factor buckets per alarm. At 1.25 and 4 the two arrays then cost 12.8 and
+  // 4 bytes per alarm, beside 128 for the node (88) and the record's control block (40): at most
+  // 145 bytes per alarm beyond its message, at any size. The uuid index gets the lower factor:
+  // every lookup walks a uuid bucket, each entry in it one more node to wait for. A key id tag's
+  // group holds a few alarms, so its index still meets about one group per bucket.
+  static constexpr float kUuidIndexLoadFactor = 1.25f;
+  static constexpr float kKeyIdTagIndexLoadFactor = 4.0f;
 
   CAlarmDataMng();
   ~CAlarmDataMng();
