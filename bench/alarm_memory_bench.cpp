@@ -1,6 +1,6 @@
 // What the alarm table keeps per alarm beyond the alarm message itself: every byte that the
-// program holds more after the table took over 100k records than before (control blocks, index
-// nodes, bucket arrays), counted by replacing the global allocation functions. The container
+// program holds more after the table took over 100k or 1M records than before (control blocks,
+// index nodes, bucket arrays), counted by replacing the global allocation functions. The container
 // floor is counted the same way. Its own program, so that the counting stays out of the timings.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -73,6 +73,7 @@ void BM_AlarmTableMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_AlarmTableMemory)
     ->Arg(100000)
+    ->Arg(1000000)
     ->ArgName("table")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -99,6 +100,7 @@ void BM_AlarmFloorMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_AlarmFloorMemory)
     ->Arg(100000)
+    ->Arg(1000000)
     ->ArgName("table")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

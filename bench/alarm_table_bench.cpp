@@ -1,14 +1,15 @@
 // The alarm table through the alarm client: adding alarms beside the container floor and the
-// SQLite peer, full synchronisations, lookups at 1M alarms beside SQLite point queries, the alarms
-// after a given one, and the throughput of readers alone, next to a paced writer and next to a
-// writer without pause. On tables of their own: adding to a flapping contact's long history, and
-// adding alarms of many domains.
+// SQLite peer, full synchronisations, lookups beside a std::unordered_map and SQLite point queries,
+// the alarms after a given one, and the throughput of readers alone, next to a paced writer and
+// next to a writer without pause. On tables of their own: adding to a flapping contact's long
+// history, and adding alarms of many domains.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/BenchSupport.h"
 #include "support/LookupLoad.h"
 #include "support/SqliteAlarmPeer.h"
+#include "support/UuidMapFloor.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ struct SAlarmWorld {
       for (const tqx_idlfile::SAlmInfoToAlmClt& objAlm : objMsg.alm_info()) {
         objFloor.push_back(
             SFloorAlarmEntry(boost::make_shared<tqx_idlfile::SAlmInfoToAlmClt>(objAlm)));
+        // Filled message by message like the table, so that its nodes spread over the heap alike.
+        mapUuidFloor.emplace(objAlm.uuid_base64(), objFloor.back().ptrAlm);
       }
       objClient.table().addAlarm(objMsg);
     }
@@ -60,6 +64,7 @@ struct SAlarmWorld {
   fbd_bench::CAlarmClient objClient;
   TFloorAlarmTable objFloor;
   CSqliteAlarmPeer objPeer;
+  fbd_bench::TUuidMapFloor mapUuidFloor;
   std::vector<std::string> vecLookupUuids;  // stored uuids in random order
 };
 
@@ -225,6 +230,30 @@ void BM_GetAlarmByUuidSqlite(benchmark::State& state) {
     benchmark::DoNotOptimize(rWorld.objPeer.getAlarmByUuid(rWorld.vecLookupUuids[nNext], stAlarm));
     if (++nNext == rWorld.vecLookupUuids.size()) nNext = 0;
   }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The floor of the lookups: the sample's uuids in a std::unordered_map, each found message shared
+// as getAlarmByUuid shares it. The table's lock makes each lookup wait for the one before; here the
+// place of the next uuid depends on the pointer just found (user-space addresses keep the top bit
+// clear, so the step is always one), so that the processor cannot overlap the cache misses of one
+// lookup with those of the next either.
+void BM_GetAlarmByUuidMapFloor(benchmark::State& state) {
+  SAlarmWorld& rWorld = alarmWorld(state.range(0));
+  const fbd_bench::TUuidMapFloor& mapFloor = rWorld.mapUuidFloor;
+  boost::shared_ptr<const tqx_idlfile::SAlmInfoToAlmClt> ptrFound;
+  size_t nNext = 0;
+  for (auto _ : state) {
+    const auto it = mapFloor.find(rWorld.vecLookupUuids[nNext]);
+    if (it == mapFloor.end()) {
+      ptrFound.reset();
+    } else {
+      ptrFound = it->second;
+    }
+    nNext += 1 + static_cast<size_t>(reinterpret_cast<uintptr_t>(ptrFound.get()) >> 63);
+    if (nNext == rWorld.vecLookupUuids.size()) nNext = 0;
+  }
+  if (!ptrFound) std::abort();
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -397,6 +426,7 @@ void BM_FullSyncHalfNew(benchmark::State& state) {
 void registerLookups(int64_t nTable) {
   const std::pair<const char*, void (*)(benchmark::State&)> arrLookups[] = {
       {"BM_GetAlarmByUuid", BM_GetAlarmByUuid},
+      {"BM_GetAlarmByUuidMapFloor", BM_GetAlarmByUuidMapFloor},
       {"BM_GetAlarmByUuidSqlite", BM_GetAlarmByUuidSqlite},
       {"BM_IsAlarmDeleted", BM_IsAlarmDeleted},
       {"BM_IsAlarmDeletedSqlite", BM_IsAlarmDeletedSqlite},
@@ -441,9 +471,10 @@ void registerBenchmarks() {
       benchmark::RegisterBenchmark("BM_GetAlarmsAfter", BM_GetAlarmsAfter)
           ->Arg(nTable)
           ->ArgName("table");
-      // At 1k alarms the whole table stays in the caches; at 1M each lookup waits for memory.
-      registerLookups(nTable);
     }
+    // At 1k alarms the whole table stays in the caches, at 100k mostly in the last level; at 1M
+    // each lookup waits for memory.
+    registerLookups(nTable);
   }
   benchmark::RegisterBenchmark("BM_LookupLoad", BM_LookupLoad)
       ->ArgNames({"readers", "writer_per_s"})

@@ -99,9 +99,19 @@ def add_alarm_ratios():
 
 def lookup_ratios():
     ratios = []
-    # The target holds at 1M alarms; the 1k rows show the same queries with the table in cache.
-    for table, label, comparison, target in ((1000000, "1M", ">=", 10.0), (1000, "1k", None, None)):
-        for name in ("getAlarmByUuid", "isAlarmDeleted", "isAlarmReturned"):
+    queries = ("getAlarmByUuid", "isAlarmDeleted", "isAlarmReturned")
+    # At 1M alarms each lookup waits for memory: held to a std::unordered_map from uuid to message,
+    # each lookup waiting for the one before as the table's lock makes it wait.
+    for name in queries:
+        bench = f"BM_{name[0].upper()}{name[1:]}"
+        ratios.append((f"{name} at 1M alarms: library / unordered_map floor", "alarm_table_bench",
+                       f"{bench}/table:1000000", "BM_GetAlarmByUuidMapFloor/table:1000000",
+                       cost_ns, "<=", 1.1))
+    # With the table in the caches (1k) or mostly in the last level (100k), against SQLite's point
+    # query; the 1M rows show the same beside the floor's.
+    for table, label, comparison, target in ((1000, "1k", ">=", 10.0), (100000, "100k", ">=", 10.0),
+                                             (1000000, "1M", None, None)):
+        for name in queries:
             bench = f"BM_{name[0].upper()}{name[1:]}"
             ratios.append((f"{name} at {label} alarms: SQLite / library", "alarm_table_bench",
                            f"{bench}Sqlite/table:{table}", f"{bench}/table:{table}", cost_ns,
@@ -159,8 +169,11 @@ def writer_figures():
 
 # (what, program, benchmark, measure, unit, comparison, target)
 FIGURES = [
-    ("bytes per stored alarm beyond the message", "alarm_memory_bench",
+    ("bytes per stored alarm beyond the message, 100k alarms", "alarm_memory_bench",
      "BM_AlarmTableMemory/table:100000/iterations:1", counter("bytes_per_alarm"), "B", "<=",
+     145.0),
+    ("bytes per stored alarm beyond the message, 1M alarms", "alarm_memory_bench",
+     "BM_AlarmTableMemory/table:1000000/iterations:1", counter("bytes_per_alarm"), "B", "<=",
      145.0),
 ] + writer_figures() + [
     ("log statement, logger unusable", "log_statement_bench", "BM_LogStatementLoggerUnusable",

@@ -9,6 +9,7 @@
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 
 #include "alarm_client/AlarmDataMng.h"
@@ -32,20 +33,27 @@ struct SFloorAlarmEntry {
 
 namespace bmi = boost::multi_index;
 
+// The text keys hashed by std::hash, as the table hashes its key id tags; the uuids stay the
+// message's plain text here.
 using TFloorAlarmTable = bmi::multi_index_container<
     SFloorAlarmEntry,
     bmi::indexed_by<bmi::sequenced<>,
                     bmi::hashed_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
-                                                          &SFloorAlarmEntry::getUuidBase64>>,
+                                                          &SFloorAlarmEntry::getUuidBase64>,
+                                       std::hash<std::string>>,
                     bmi::hashed_non_unique<
                         bmi::const_mem_fun<SFloorAlarmEntry, int, &SFloorAlarmEntry::getDomainId>>,
                     bmi::hashed_non_unique<bmi::const_mem_fun<SFloorAlarmEntry, const std::string&,
-                                                              &SFloorAlarmEntry::getKeyIdTag>>>>;
+                                                              &SFloorAlarmEntry::getKeyIdTag>,
+                                           std::hash<std::string>>>>;
 
 // The table's index settings, and room for nCount entries in every hashed index, so that no
 // insertion rehashes.
 inline void reserveFloor(TFloorAlarmTable& rTable, size_t nCount) {
-  rTable.get<2>().max_load_factor(tqx_app::app_fbd::CAlarmDataMng::kDomainIndexLoadFactor);
+  using tqx_app::app_fbd::CAlarmDataMng;
+  rTable.get<1>().max_load_factor(CAlarmDataMng::kUuidIndexLoadFactor);
+  rTable.get<2>().max_load_factor(CAlarmDataMng::kDomainIndexLoadFactor);
+  rTable.get<3>().max_load_factor(CAlarmDataMng::kKeyIdTagIndexLoadFactor);
   rTable.get<1>().reserve(nCount);
   rTable.get<2>().reserve(nCount);
   rTable.get<3>().reserve(nCount);

@@ -17,7 +17,7 @@ namespace app_fbd {
 namespace {
 
 using TAlarmPtr = boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>;
-using TRecordList = TTakenRecords<tqx_idlfile::SAlmInfoToAlmClt>;
+using TRecordList = TReleasedRecords<tqx_idlfile::SAlmInfoToAlmClt>;
 
 // Notes stEntry in mapReturn when nState is a return state; the first key of a key id tag and
 // alarm type stays, its value becomes the latest entry. False for an unknown state.
@@ -39,6 +39,52 @@ int storedLogicState(const CAlarmDataMng::SAlarmEntry& stEntry) {
   return stEntry.ptrAlm->logic_state();
 }
 
+// A lookup by uuid text: its key, computed once, and the text for a key of EnUuidForm::kText.
+struct SUuidProbe {
+  explicit SUuidProbe(const std::string& strUuidIn)
+      : stKey(makeUuidKey(strUuidIn)),
+        nHash(hashUuidWords(stKey.stWords)),
+        nTag(uuidTagOf(nHash)),
+        pUuid(&strUuidIn) {}
+
+  SUuidKey stKey;
+  std::size_t nHash;
+  std::uint16_t nTag;
+  const std::string* pUuid;
+};
+
+// The comparison of a probe with an entry: the tag and the form in the node first, then the key's
+// words in the entry's control block (which getAlarmByUuid reads anyway to share the message),
+// and the texts only for uuids in no decoded form.
+struct SUuidProbeEqual {
+  bool operator()(const SUuidProbe& stProbe, const CAlarmDataMng::SAlarmEntry& stEntry) const {
+    return stEntry.nUuidTag == stProbe.nTag && stEntry.getUuidForm() == stProbe.stKey.enForm &&
+           stEntry.getUuidWords() == stProbe.stKey.stWords &&
+           (stProbe.stKey.enForm != EnUuidForm::kText || stEntry.getUuidBase64() == *stProbe.pUuid);
+  }
+};
+
+// A lookup of the entry that holds one message object, placed by the uuid key that the message's
+// control block carries: the node alone tells whether it holds the message.
+struct SMessageProbe {
+  std::size_t nHash;
+  const tqx_idlfile::SAlmInfoToAlmClt* pAlm;
+};
+
+struct SMessageProbeEqual {
+  bool operator()(const SMessageProbe& stProbe, const CAlarmDataMng::SAlarmEntry& stEntry) const {
+    return stEntry.ptrAlm.get() == stProbe.pAlm;
+  }
+};
+
+// The hash a probe was made with.
+struct SProbeHash {
+  template <class TProbe>
+  std::size_t operator()(const TProbe& stProbe) const {
+    return stProbe.nHash;
+  }
+};
+
 std::string toText(const tqx_idlfile::SAlmInfoToAlmClt& objAlm) {
   std::string strText;
   google::protobuf::TextFormat::PrintToString(objAlm, &strText);
@@ -56,14 +102,60 @@ long long getCurrentTimeMs() {
 
 // ---- entry and return-map key ----
 
+// The node of the four indices holds the entry and eight links: an 88-byte block as long as the
+// entry stays at 24 bytes.
+static_assert(sizeof(CAlarmDataMng::SAlarmEntry) <= 24, "the alarm entry outgrew its padding");
+
 CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn)
-    : bHistorical(false), bReturned(false), nSyncSeq(-1), ptrAlm(std::move(ptrAlmIn)) {}
+    : bHistorical(false),
+      bReturned(false),
+      bStateKnown(false),
+      bStateDeleted(false),
+      nUuidForm(0),
+      nUuidTag(0),
+      nSyncSeq(-1),
+      ptrAlm(std::move(ptrAlmIn)) {
+  SUuidKey stKey;
+  if (!readCarriedUuidKey(ptrAlm, stKey)) stKey = makeUuidKey(ptrAlm->uuid_base64());
+  nUuidForm = static_cast<unsigned char>(stKey.enForm) & 3u;
+  nUuidTag = uuidTagOf(hashUuidWords(stKey.stWords));
+  // No handle shares the record yet: its state is read directly.
+  noteLogicState(ptrAlm->logic_state());
+}
 
 const std::string& CAlarmDataMng::SAlarmEntry::getUuidBase64() const {
   return ptrAlm->uuid_base64();
 }
 int CAlarmDataMng::SAlarmEntry::getDomainId() const { return ptrAlm->domain_id(); }
 const std::string& CAlarmDataMng::SAlarmEntry::getKeyIdTag() const { return ptrAlm->key_id_tag(); }
+
+EnUuidForm CAlarmDataMng::SAlarmEntry::getUuidForm() const {
+  return static_cast<EnUuidForm>(nUuidForm);
+}
+
+SUuidWords CAlarmDataMng::SAlarmEntry::getUuidWords() const {
+  if (const SUuidWords* pWords = findCarriedUuidWords(ptrAlm, getUuidForm())) return *pWords;
+  // A record that reached the table some other way than makeUuidKeyedRecord: its text decides.
+  return makeUuidKey(getUuidBase64()).stWords;
+}
+
+void CAlarmDataMng::SAlarmEntry::noteLogicState(int nState) const {
+  const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState);
+  bStateKnown = pInfo != nullptr;
+  bStateDeleted = pInfo != nullptr && pInfo->bDeleted;
+}
+
+std::size_t CAlarmDataMng::SEntryUuidHash::operator()(const SAlarmEntry& stEntry) const {
+  return hashUuidWords(stEntry.getUuidWords());
+}
+
+bool CAlarmDataMng::SEntryUuidEqual::operator()(const SAlarmEntry& stLeft,
+                                                const SAlarmEntry& stRight) const {
+  return stLeft.nUuidTag == stRight.nUuidTag && stLeft.nUuidForm == stRight.nUuidForm &&
+         stLeft.getUuidWords() == stRight.getUuidWords() &&
+         (stLeft.getUuidForm() != EnUuidForm::kText ||
+          stLeft.getUuidBase64() == stRight.getUuidBase64());
+}
 
 bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOther) const {
   const int nOrder = pKeyIdTag->compare(*stOther.pKeyIdTag);
@@ -74,7 +166,9 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 
 CAlarmDataMng::CAlarmDataMng()
     : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0), m_nDomainCount(0) {
+  m_objAlarmTable.get<TagUuid>().max_load_factor(kUuidIndexLoadFactor);
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
+  m_objAlarmTable.get<TagKeyIdTag>().max_load_factor(kKeyIdTagIndexLoadFactor);
   m_pMutex = new CTableMutex;
   m_nStartTimeMs = getCurrentTimeMs();
 }
@@ -121,9 +215,8 @@ int CAlarmDataMng::getAlarmsAfter(const SFbdAlarmInfo& stLast,
   auto itStart = rArrival.begin();
   std::size_t nCount = rArrival.size();
   if (stLastSeen.isValid()) {
-    const auto& rByUuid = m_objAlarmTable.get<TagUuid>();
-    const auto itLast = rByUuid.find(stLastSeen.getUuidBase64());
-    if (itLast != rByUuid.end()) {
+    const auto itLast = findUuidOf(stLastSeen);
+    if (itLast != m_objAlarmTable.get<TagUuid>().end()) {
       itStart = std::next(m_objAlarmTable.project<TagArrival>(itLast));
       nCount = static_cast<std::size_t>(std::distance(itStart, rArrival.end()));
     }
@@ -150,8 +243,8 @@ int CAlarmDataMng::getAlarmByUuid(const std::string& strUuid, SFbdAlarmInfo& stA
 bool CAlarmDataMng::isAlarmReturned(const SFbdAlarmInfo& stAlarm) const {
   if (!stAlarm.isValid()) return false;
   TSharedLock objLock(*m_pMutex);
-  const SAlarmEntry* pEntry = findEntry(stAlarm.getUuidBase64());
-  return pEntry != nullptr && pEntry->bReturned;
+  const auto it = findUuidOf(stAlarm);
+  return it != m_objAlarmTable.get<TagUuid>().end() && it->bReturned;
 }
 
 bool CAlarmDataMng::isAlarmConfirmed(const SFbdAlarmInfo& stAlarm) const {
@@ -166,11 +259,10 @@ bool CAlarmDataMng::isAlarmConfirmed(const SFbdAlarmInfo& stAlarm) const {
 bool CAlarmDataMng::isAlarmDeleted(const SFbdAlarmInfo& stAlarm) const {
   if (!stAlarm.isValid()) return true;
   TSharedLock objLock(*m_pMutex);
-  const SAlarmEntry* pEntry = findEntry(stAlarm.getUuidBase64());
-  if (pEntry == nullptr) return true;
-  const int nState = storedLogicState(*pEntry);
-  if (const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState)) return pInfo->bDeleted;
-  FBD_LOG_ERROR("isAlarmDeleted(): 非预期的logic_state = %d", nState);
+  const auto it = findUuidOf(stAlarm);
+  if (it == m_objAlarmTable.get<TagUuid>().end()) return true;
+  if (it->bStateKnown) return it->bStateDeleted;
+  FBD_LOG_ERROR("isAlarmDeleted(): 非预期的logic_state = %d", storedLogicState(*it));
   return false;
 }
 
@@ -180,11 +272,14 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
   if (stMsg.alm_info().empty()) return;
   TReturnMap mapReturn;
   TExclusiveLock objLock(*m_pMutex);
-  const TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info());
+  TRecordList vecRecords = releaseRecords(*stMsg.mutable_alm_info());
   reserveFor(vecRecords.size());
   int nPrevDomainId = -1;
   for (std::size_t i = 0; i < vecRecords.size(); ++i) {
-    const TAlarmPtr& ptrRecord = vecRecords[i];
+    // Each record gets its control block right before its index node, so that the two mostly lie
+    // side by side: a lookup that reaches the node finds the count on the same memory page. A
+    // refused record dies at the end of its turn.
+    TAlarmPtr ptrRecord = makeUuidKeyedRecord(vecRecords[i].release());
     if (i > 0 && ptrRecord->domain_id() != nPrevDomainId) {
       FBD_LOG_ERROR("addAlarm(): 同一条消息中的告警有不同的域ID[%d,%d]，检查程序！",
                     ptrRecord->domain_id(), nPrevDomainId);
@@ -213,9 +308,11 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   TExclusiveLock objLock(*m_pMutex);
   const int nSyncSeq = ++m_nSyncSeq;
   {
-    const TRecordList vecRecords = takeRecords(*stMsg.mutable_alm_info());
+    TRecordList vecRecords = releaseRecords(*stMsg.mutable_alm_info());
     reserveFor(vecRecords.size());
-    for (const TAlarmPtr& ptrRecord : vecRecords) {
+    for (std::unique_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrReleased : vecRecords) {
+      // As in addAlarm: the control block right before the node; a refused record dies here.
+      TAlarmPtr ptrRecord = makeUuidKeyedRecord(ptrReleased.release());
       if (ptrRecord->domain_id() != nDomainId) {
         FBD_LOG_ERROR("setAlarmFullSync(): 告警有不同的域ID[%d,%d]，检查程序！",
                       ptrRecord->domain_id(), nDomainId);
@@ -225,16 +322,16 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
       const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord);
       const SAlarmEntry& stStored = *stInserted.first;
       if (stInserted.second) {
-        if (ptrRecord->time_stamp() <= m_nStartTimeMs) stStored.bHistorical = true;
+        if (stStored.ptrAlm->time_stamp() <= m_nStartTimeMs) stStored.bHistorical = true;
       } else {
-        writeAlmLogicState(*stStored.ptrAlm, nState);
+        setStoredLogicState(stStored, nState);
       }
       stStored.nSyncSeq = nSyncSeq;
       if (!noteReturnState(mapReturn, stStored, nState)) {
         FBD_LOG_ERROR("setAlarmFullSync(): 非预期的logic_state = %d", nState);
       }
     }
-  }  // the refused records die here
+  }
 
   // Every entry of the domain that this synchronisation did not carry goes. The entries noted in
   // mapReturn were all stamped above, so the key texts that the map points to stay alive.
@@ -295,7 +392,7 @@ void CAlarmDataMng::releaseAlarm(tqx_idlfile::SAlmCltReleaseAlm& stMsg) {
   TExclusiveLock objLock(*m_pMutex);
   auto& rByUuid = m_objAlarmTable.get<TagUuid>();
   for (const std::string& strUuid : stMsg.uuid_base64()) {
-    const auto it = rByUuid.find(strUuid);
+    const auto it = findUuid(strUuid);
     if (it == rByUuid.end()) continue;
     const int nDomainId = it->getDomainId();
     rByUuid.erase(it);
@@ -307,10 +404,34 @@ void CAlarmDataMng::ignoreAlarmMsg(const google::protobuf::Message& /*objMsg*/) 
 
 // ---- helpers, all under the caller's lock ----
 
-const CAlarmDataMng::SAlarmEntry* CAlarmDataMng::findEntry(const std::string& strUuid) const {
+CAlarmDataMng::TUuidIterator CAlarmDataMng::findUuid(const std::string& strUuid) const {
+  return m_objAlarmTable.get<TagUuid>().find(SUuidProbe(strUuid), SProbeHash(), SUuidProbeEqual());
+}
+
+CAlarmDataMng::TUuidIterator CAlarmDataMng::findUuidOf(const SFbdAlarmInfo& stAlarm) const {
+  // A handle of a stored alarm shares the control block that carries its uuid key: the entry that
+  // holds that very message is then found from the key and the nodes of its bucket, without
+  // reading the message. The uuid index holds one entry per uuid and a message has one uuid, so
+  // that entry is the one of the message's uuid. Any other handle (a message the application made,
+  // an alarm that has left the table, a pointer aliasing another message) is looked up by its text.
   const auto& rByUuid = m_objAlarmTable.get<TagUuid>();
-  const auto it = rByUuid.find(strUuid);
-  return it == rByUuid.end() ? nullptr : &*it;
+  SUuidKey stKey;
+  if (readCarriedUuidKey(stAlarm.ptrAlm, stKey)) {
+    const SMessageProbe stProbe{hashUuidWords(stKey.stWords), stAlarm.ptrAlm.get()};
+    const auto it = rByUuid.find(stProbe, SProbeHash(), SMessageProbeEqual());
+    if (it != rByUuid.end()) return it;
+  }
+  return findUuid(stAlarm.getUuidBase64());
+}
+
+const CAlarmDataMng::SAlarmEntry* CAlarmDataMng::findEntry(const std::string& strUuid) const {
+  const auto it = findUuid(strUuid);
+  return it == m_objAlarmTable.get<TagUuid>().end() ? nullptr : &*it;
+}
+
+void CAlarmDataMng::setStoredLogicState(const SAlarmEntry& stEntry, int nState) {
+  writeAlmLogicState(*stEntry.ptrAlm, nState);
+  stEntry.noteLogicState(nState);
 }
 
 void CAlarmDataMng::reserveFor(std::size_t nMore) {
@@ -323,7 +444,7 @@ void CAlarmDataMng::reserveFor(std::size_t nMore) {
 }
 
 std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
-    const TAlarmPtr& ptrRecord) {
+    TAlarmPtr& ptrRecord) {
   // An insertion walks the groups of its bucket in the domain index. A new domain gets room first,
   // so that there are never fewer buckets than domains; growing by half at least keeps the growth
   // amortised, and a failed growth changes nothing.
@@ -332,7 +453,12 @@ std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
   if (bNewDomain && m_nDomainCount >= rByDomain.bucket_count()) {
     rByDomain.rehash(m_nDomainCount + m_nDomainCount / 2 + 1);
   }
-  const auto stResult = m_objAlarmTable.get<TagArrival>().emplace_back(ptrRecord);
+  // The record moves into the entry, and the entry into the table only when every index takes it:
+  // a refused entry is left as it was, and its record goes back to ptrRecord. Either way the
+  // record has one owner at every moment, and no count changes hands.
+  SAlarmEntry stEntry(std::move(ptrRecord));
+  const auto stResult = m_objAlarmTable.get<TagArrival>().push_back(std::move(stEntry));
+  if (!stResult.second) ptrRecord = std::move(stEntry.ptrAlm);
   if (stResult.second && bNewDomain) ++m_nDomainCount;
   return std::make_pair(&*stResult.first, stResult.second);
 }
@@ -350,7 +476,7 @@ CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& str
   nState = storedLogicState(*pEntry);
   const SAlmLogicStateInfo* pInfo = findAlmLogicState(nState);
   if (pInfo == nullptr) return EnAdvance::kUnknownState;
-  if (pInfo->*pnNext != nState) writeAlmLogicState(*pEntry->ptrAlm, pInfo->*pnNext);
+  if (pInfo->*pnNext != nState) setStoredLogicState(*pEntry, pInfo->*pnNext);
   return EnAdvance::kDone;
 }
 

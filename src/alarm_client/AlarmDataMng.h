@@ -3,16 +3,21 @@
 #include <google/protobuf/message.h>
 
 #include <boost/multi_index/hashed_index.hpp>
+#include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "TableLock.h"
 #include "alarm_client/AlarmLogicState.h"
+#include "alarm_client/AlarmUuidKey.h"
 #include "app_fbd/FbdAlarmInfo.h"
 #include "idl_files/AlarmClient.pb.h"
 
@@ -36,18 +41,38 @@ class CAlarmDataMng {
  public:
   // One stored alarm. Only the message's uuid, domain and key id tag are keys; the flags and the
   // generation are changed in place (hence mutable) without re-indexing, under the exclusive lock.
+  //
+  // Besides the flags, the entry keeps what the queries by uuid compare and answer, so that they
+  // read the index node and not the message: the form and 16 bits of the hash of its uuid key (the
+  // key itself travels in the control block of ptrAlm, AlarmUuidKey.h), and what the stored logic
+  // state means. All of it fits in the padding before nSyncSeq: an entry stays 24 bytes, so that
+  // the node of the four indices stays in an 88-byte block.
   struct SAlarmEntry {
+    // ptrAlmIn is a record taken over by makeUuidKeyedRecord, not yet shared with any handle.
     explicit SAlarmEntry(boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn);
 
     const std::string& getUuidBase64() const;
     int getDomainId() const;
     const std::string& getKeyIdTag() const;
+    // The uuid key's form (EnUuidForm) and words.
+    EnUuidForm getUuidForm() const;
+    SUuidWords getUuidWords() const;
+    // Keeps what nState (the message's new logic state) means for the queries.
+    void noteLogicState(int nState) const;
 
     // Inserted by a full synchronisation with a time stamp not after the table's start time; left
     // out by getAlarmsAfter. Never cleared.
-    mutable bool bHistorical;
+    mutable bool bHistorical : 1;
     // Marked by a later or its own record in a return state. Never cleared.
-    mutable bool bReturned;
+    mutable bool bReturned : 1;
+    // Whether the message's logic state is one of the known ones, and whether that one counts as
+    // deleted; kept by noteLogicState with every change the table makes to the state.
+    mutable bool bStateKnown : 1;
+    mutable bool bStateDeleted : 1;
+    // The uuid key's form; set once.
+    unsigned char nUuidForm : 2;
+    // uuidTagOf the uuid key's hash; set once.
+    std::uint16_t nUuidTag;
     // Generation of the last full synchronisation that carried the alarm; -1 when only added.
     mutable int nSyncSeq;
     // The stored message, shared with the handles given out.
@@ -70,6 +95,15 @@ class CAlarmDataMng {
   // the table hold more domains than buckets (a garbled feed), the bucket array grows with the
   // number of domains instead, so that an insertion never walks thousands of groups.
   static constexpr float kDomainIndexLoadFactor = 4096.0f;
+  // Alarms per bucket of the uuid and the key id tag indices, chosen together from what a stored
+  // alarm may cost. A bucket is a pointer; just after a growth, which about doubles the bucket
+  // array, there are 2 / factor buckets per alarm. At 1.25 and 4 the two arrays then cost 12.8 and
+  // 4 bytes per alarm, beside 128 for the node (88) and the record's control block (40): at most
+  // 145 bytes per alarm beyond its message, at any size. The uuid index gets the lower factor:
+  // every lookup walks a uuid bucket, each entry in it one more node to wait for. A key id tag's
+  // group holds a few alarms, so its index still meets about one group per bucket.
+  static constexpr float kUuidIndexLoadFactor = 1.25f;
+  static constexpr float kKeyIdTagIndexLoadFactor = 4.0f;
 
   CAlarmDataMng();
   ~CAlarmDataMng();
@@ -144,35 +178,51 @@ class CAlarmDataMng {
   struct TagUuid {};
   struct TagDomain {};
   struct TagKeyIdTag {};
+  // The uuid index hashes and compares entries by their uuid keys (AlarmUuidKey.h); lookups pass
+  // a probe of their own (SUuidProbe, SMessageProbe in the source).
+  struct SEntryUuidHash {
+    std::size_t operator()(const SAlarmEntry& stEntry) const;
+  };
+  struct SEntryUuidEqual {
+    bool operator()(const SAlarmEntry& stLeft, const SAlarmEntry& stRight) const;
+  };
   // Within a non-unique hashed group, boost links a new entry in front of its group: a walk over
   // one key meets the entries from the newest to the oldest, which markReturned relies on.
   using TAlarmTable = boost::multi_index_container<
       SAlarmEntry,
       boost::multi_index::indexed_by<
           boost::multi_index::sequenced<boost::multi_index::tag<TagArrival>>,
-          boost::multi_index::hashed_unique<
-              boost::multi_index::tag<TagUuid>,
-              boost::multi_index::const_mem_fun<SAlarmEntry, const std::string&,
-                                                &SAlarmEntry::getUuidBase64>>,
+          boost::multi_index::hashed_unique<boost::multi_index::tag<TagUuid>,
+                                            boost::multi_index::identity<SAlarmEntry>,
+                                            SEntryUuidHash, SEntryUuidEqual>,
           boost::multi_index::hashed_non_unique<
               boost::multi_index::tag<TagDomain>,
               boost::multi_index::const_mem_fun<SAlarmEntry, int, &SAlarmEntry::getDomainId>>,
           boost::multi_index::hashed_non_unique<
               boost::multi_index::tag<TagKeyIdTag>,
               boost::multi_index::const_mem_fun<SAlarmEntry, const std::string&,
-                                                &SAlarmEntry::getKeyIdTag>>>>;
+                                                &SAlarmEntry::getKeyIdTag>,
+              std::hash<std::string>>>>;
+  using TUuidIterator = TAlarmTable::index<TagUuid>::type::const_iterator;
   // What advanceLogicState found.
   enum class EnAdvance { kDone, kNotFound, kUnknownState };
 
+  // Under a lock: the entry of strUuid, or the uuid index's end.
+  TUuidIterator findUuid(const std::string& strUuid) const;
+  // Under a lock: the entry of the uuid of stAlarm's message (valid), or the uuid index's end.
+  TUuidIterator findUuidOf(const SFbdAlarmInfo& stAlarm) const;
   // Under a lock: the entry of strUuid, or null.
   const SAlarmEntry* findEntry(const std::string& strUuid) const;
+  // Under the exclusive lock: sets the logic state of stEntry's message to nState.
+  static void setStoredLogicState(const SAlarmEntry& stEntry, int nState);
   // Under the exclusive lock: makes room in every hashed index for nMore further entries, so that
   // inserting them rehashes nothing.
   void reserveFor(std::size_t nMore);
   // Under the exclusive lock: appends an entry for ptrRecord unless its uuid is stored. Returns the
-  // stored entry of that uuid and whether it is the new one.
+  // stored entry of that uuid and whether it is the new one; the new one took ptrRecord over (it
+  // is left empty), a refused ptrRecord is left as it was.
   std::pair<const SAlarmEntry*, bool> insertRecord(
-      const boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrRecord);
+      boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrRecord);
   // Under the exclusive lock, after entries of nDomainId were removed: counts the domain out when
   // none is left.
   void forgetDomainIfGone(int nDomainId);

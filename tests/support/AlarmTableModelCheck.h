@@ -69,10 +69,21 @@ class CAlarmTableModelCheck : public CModelCheck {
   }
 
  private:
-  // Known uuids, the empty uuid and one with a NUL byte inside.
+  // Known uuids, the empty uuid and one with a NUL byte inside; a canonical base64 uuid and its
+  // twin with the unused bits set (the same bytes), and one hexadecimal uuid in both letter cases.
   static const std::vector<std::string>& uuidPool() {
-    static const std::vector<std::string> vecUuids = {"a", "b", "c", "d",
-                                                      "e", "f", "",  std::string("a\0b", 3)};
+    static const std::vector<std::string> vecUuids = {"a",
+                                                      "b",
+                                                      "c",
+                                                      "d",
+                                                      "e",
+                                                      "f",
+                                                      "",
+                                                      std::string("a\0b", 3),
+                                                      "q83vASNFZ4mrze8BI0VniQ==",
+                                                      "q83vASNFZ4mrze8BI0VniR==",
+                                                      "abcdef01-2345-6789-abcd-ef0123456789",
+                                                      "ABCDEF01-2345-6789-ABCD-EF0123456789"};
     return vecUuids;
   }
 
