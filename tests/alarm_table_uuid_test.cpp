@@ -14,7 +14,6 @@
 
 #include "alarm_client/AlarmUuidKey.h"
 #include "support/AlarmTableFixture.h"
-#include "support/LogAssert.h"
 
 namespace {
 
@@ -129,7 +128,7 @@ TEST(AlarmTableUuidTest, TwoUuidTextsAreOneAlarmExactlyWhenTheyAreEqual) {
     stConfirm.add_key_id_tag("");
     objCapture.clear();
     objTable.cfmAlarm(stConfirm);
-    EXPECT_EQ(objCapture.count(), 0u);
+    EXPECT_EQ(fbd_test::logDifference(objCapture, {}), "");
     SFbdAlarmInfo stStored;
     SFbdAlarmInfo stAsked;
     ASSERT_EQ(objTable.getAlarmByUuid(stPair.strStored, stStored), 0);
@@ -175,7 +174,7 @@ TEST(AlarmTableUuidTest, EveryDigitAtEveryPlaceMakesAnotherAlarm) {
   CLogCapture objCapture;
   CAlarmDataMng objTable;
   for (const std::string& strUuid : setUuids) addOne(objTable, strUuid, strUuid);
-  EXPECT_EQ(objCapture.count(), 0u);  // no uuid was refused as known
+  EXPECT_EQ(fbd_test::logDifference(objCapture, {}), "");  // no uuid was refused as known
   for (const std::string& strUuid : setUuids) EXPECT_EQ(contentOf(objTable, strUuid), strUuid);
 
   SFbdAlarmInfo stLast;
@@ -289,7 +288,7 @@ TEST_F(CAlarmTableTest, HandlesAreLookedUpByTheUuidOfTheMessageTheyPointAt) {
   std::vector<SFbdAlarmInfo> vecAlarms;
   m_objTable.getAlarmsAfter(aliasOf(stBase64, kHexLower), vecAlarms, stLast);
   EXPECT_EQ(uuidsOf(vecAlarms), "plain text");
-  EXPECT_EQ(m_objCapture.count(), 0u);
+  EXPECT_EQ(fbd_test::logDifference(m_objCapture, {}), "");
 }
 
 // What the entry keeps of the logic state follows every change the table makes to it, for uuids
@@ -315,7 +314,10 @@ TEST_F(CAlarmTableTest, DeletedQueryFollowsEveryChangeOfTheLogicState) {
     fullSyncState(9);
     m_objCapture.clear();
     EXPECT_FALSE(m_objTable.isAlarmDeleted(stHandle));
-    EXPECT_TRUE(fbd_test::isSingleError(m_objCapture, "isAlarmDeleted(): 非预期的logic_state = 9"));
+    EXPECT_EQ(fbd_test::logDifference(
+                  m_objCapture,
+                  {{log4cplus::ERROR_LOG_LEVEL, "isAlarmDeleted(): 非预期的logic_state = 9"}}),
+              "");
     fullSyncState(22);
     EXPECT_TRUE(m_objTable.isAlarmDeleted(stHandle));
     EXPECT_EQ(stHandle.ptrAlm->logic_state(), 22);
