@@ -1,6 +1,7 @@
 #include "alarm_client/AlarmUuidKey.h"
 
 #include <functional>
+#include <iterator>
 
 namespace tqx_app {
 namespace app_fbd {
@@ -82,14 +83,16 @@ bool decodeBase64Uuid(const std::string& strUuid, SUuidWords& stWords) {
 // case. A text that mixes the cases stays a text of its own.
 bool decodeHexUuid(const std::string& strUuid, SUuidKey& stKey) {
   if (strUuid.size() != kHexUuidLength) return false;
-  for (const std::size_t nDash : kHexUuidDashes) {
-    if (strUuid[nDash] != '-') return false;
-  }
   std::uint64_t arrWord[2] = {0, 0};
   unsigned char nAll = 0;
   std::size_t nNibble = 0;
+  std::size_t nDash = 0;
   for (std::size_t i = 0; i < kHexUuidLength; ++i) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) continue;
+    if (nDash < std::size(kHexUuidDashes) && i == kHexUuidDashes[nDash]) {
+      if (strUuid[i] != '-') return false;
+      ++nDash;
+      continue;
+    }
     const unsigned char nDigit = kHexDigits.arrValue[static_cast<unsigned char>(strUuid[i])];
     nAll = static_cast<unsigned char>(nAll | nDigit);
     arrWord[nNibble / 16] |= static_cast<std::uint64_t>(nDigit & 0xfu) << (60 - 4 * (nNibble % 16));
