@@ -106,7 +106,7 @@ long long getCurrentTimeMs() {
 // entry stays at 24 bytes.
 static_assert(sizeof(CAlarmDataMng::SAlarmEntry) <= 24, "the alarm entry outgrew its padding");
 
-CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn)
+CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn, const SUuidKey& stKey)
     : bHistorical(false),
       bReturned(false),
       bStateKnown(false),
@@ -115,8 +115,6 @@ CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn)
       nUuidTag(0),
       nSyncSeq(-1),
       ptrAlm(std::move(ptrAlmIn)) {
-  SUuidKey stKey;
-  if (!readCarriedUuidKey(ptrAlm, stKey)) stKey = makeUuidKey(ptrAlm->uuid_base64());
   nUuidForm = static_cast<unsigned char>(stKey.enForm) & 3u;
   nUuidTag = uuidTagOf(hashUuidWords(stKey.stWords));
   // No handle shares the record yet: its state is read directly.
@@ -165,7 +163,12 @@ bool CAlarmDataMng::SKeyIdTag_AlmType::operator<(const SKeyIdTag_AlmType& stOthe
 // ---- life ----
 
 CAlarmDataMng::CAlarmDataMng()
-    : m_nSyncSeq(0), m_pMutex(nullptr), m_nStartTimeMs(0), m_nDomainCount(0) {
+    : m_nSyncSeq(0),
+      m_pMutex(nullptr),
+      m_nStartTimeMs(0),
+      m_nDomainCount(0),
+      m_nStoredDomainId(0),
+      m_bStoredDomainKnown(false) {
   m_objAlarmTable.get<TagUuid>().max_load_factor(kUuidIndexLoadFactor);
   m_objAlarmTable.get<TagDomain>().max_load_factor(kDomainIndexLoadFactor);
   m_objAlarmTable.get<TagKeyIdTag>().max_load_factor(kKeyIdTagIndexLoadFactor);
@@ -279,13 +282,14 @@ void CAlarmDataMng::addAlarm(tqx_idlfile::SAlmCltAddAlm& stMsg) {
     // Each record gets its control block right before its index node, so that the two mostly lie
     // side by side: a lookup that reaches the node finds the count on the same memory page. A
     // refused record dies at the end of its turn.
-    TAlarmPtr ptrRecord = makeUuidKeyedRecord(vecRecords[i].release());
+    SUuidKey stKey;
+    TAlarmPtr ptrRecord = makeUuidKeyedRecord(vecRecords[i].release(), stKey);
     if (i > 0 && ptrRecord->domain_id() != nPrevDomainId) {
       FBD_LOG_ERROR("addAlarm(): 同一条消息中的告警有不同的域ID[%d,%d]，检查程序！",
                     ptrRecord->domain_id(), nPrevDomainId);
     }
     nPrevDomainId = ptrRecord->domain_id();
-    const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord);
+    const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord, stKey);
     const SAlarmEntry& stStored = *stInserted.first;
     if (!stInserted.second) {
       // Both texts are made whether or not the record is then written: the stored message is read
@@ -312,14 +316,15 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
     reserveFor(vecRecords.size());
     for (std::unique_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrReleased : vecRecords) {
       // As in addAlarm: the control block right before the node; a refused record dies here.
-      TAlarmPtr ptrRecord = makeUuidKeyedRecord(ptrReleased.release());
+      SUuidKey stKey;
+      TAlarmPtr ptrRecord = makeUuidKeyedRecord(ptrReleased.release(), stKey);
       if (ptrRecord->domain_id() != nDomainId) {
         FBD_LOG_ERROR("setAlarmFullSync(): 告警有不同的域ID[%d,%d]，检查程序！",
                       ptrRecord->domain_id(), nDomainId);
       }
       // No handle shares the record yet: it is read directly.
       const int nState = ptrRecord->logic_state();
-      const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord);
+      const std::pair<const SAlarmEntry*, bool> stInserted = insertRecord(ptrRecord, stKey);
       const SAlarmEntry& stStored = *stInserted.first;
       if (stInserted.second) {
         if (stStored.ptrAlm->time_stamp() <= m_nStartTimeMs) stStored.bHistorical = true;
@@ -444,28 +449,37 @@ void CAlarmDataMng::reserveFor(std::size_t nMore) {
 }
 
 std::pair<const CAlarmDataMng::SAlarmEntry*, bool> CAlarmDataMng::insertRecord(
-    TAlarmPtr& ptrRecord) {
+    TAlarmPtr& ptrRecord, const SUuidKey& stKey) {
   // An insertion walks the groups of its bucket in the domain index. A new domain gets room first,
   // so that there are never fewer buckets than domains; growing by half at least keeps the growth
   // amortised, and a failed growth changes nothing.
   auto& rByDomain = m_objAlarmTable.get<TagDomain>();
-  const bool bNewDomain = rByDomain.find(ptrRecord->domain_id()) == rByDomain.end();
+  const int nDomainId = ptrRecord->domain_id();
+  const bool bNewDomain = !(m_bStoredDomainKnown && m_nStoredDomainId == nDomainId) &&
+                          rByDomain.find(nDomainId) == rByDomain.end();
   if (bNewDomain && m_nDomainCount >= rByDomain.bucket_count()) {
     rByDomain.rehash(m_nDomainCount + m_nDomainCount / 2 + 1);
   }
   // The record moves into the entry, and the entry into the table only when every index takes it:
   // a refused entry is left as it was, and its record goes back to ptrRecord. Either way the
   // record has one owner at every moment, and no count changes hands.
-  SAlarmEntry stEntry(std::move(ptrRecord));
+  SAlarmEntry stEntry(std::move(ptrRecord), stKey);
   const auto stResult = m_objAlarmTable.get<TagArrival>().push_back(std::move(stEntry));
-  if (!stResult.second) ptrRecord = std::move(stEntry.ptrAlm);
-  if (stResult.second && bNewDomain) ++m_nDomainCount;
+  if (!stResult.second) {
+    ptrRecord = std::move(stEntry.ptrAlm);
+  } else {
+    if (bNewDomain) ++m_nDomainCount;
+    m_nStoredDomainId = nDomainId;
+    m_bStoredDomainKnown = true;
+  }
   return std::make_pair(&*stResult.first, stResult.second);
 }
 
 void CAlarmDataMng::forgetDomainIfGone(int nDomainId) {
   const auto& rByDomain = m_objAlarmTable.get<TagDomain>();
-  if (rByDomain.find(nDomainId) == rByDomain.end()) --m_nDomainCount;
+  if (rByDomain.find(nDomainId) != rByDomain.end()) return;
+  --m_nDomainCount;
+  if (m_nStoredDomainId == nDomainId) m_bStoredDomainKnown = false;
 }
 
 CAlarmDataMng::EnAdvance CAlarmDataMng::advanceLogicState(const std::string& strUuid,

@@ -48,8 +48,9 @@ class CAlarmDataMng {
   // state means. All of it fits in the padding before nSyncSeq: an entry stays 24 bytes, so that
   // the node of the four indices stays in an 88-byte block.
   struct SAlarmEntry {
-    // ptrAlmIn is a record taken over by makeUuidKeyedRecord, not yet shared with any handle.
-    explicit SAlarmEntry(boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn);
+    // ptrAlmIn is a record taken over by makeUuidKeyedRecord, not yet shared with any handle, and
+    // stKey the key that it carries.
+    SAlarmEntry(boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> ptrAlmIn, const SUuidKey& stKey);
 
     const std::string& getUuidBase64() const;
     int getDomainId() const;
@@ -218,11 +219,12 @@ class CAlarmDataMng {
   // Under the exclusive lock: makes room in every hashed index for nMore further entries, so that
   // inserting them rehashes nothing.
   void reserveFor(std::size_t nMore);
-  // Under the exclusive lock: appends an entry for ptrRecord unless its uuid is stored. Returns the
-  // stored entry of that uuid and whether it is the new one; the new one took ptrRecord over (it
-  // is left empty), a refused ptrRecord is left as it was.
+  // Under the exclusive lock: appends an entry for ptrRecord (made by makeUuidKeyedRecord, which
+  // gave stKey) unless its uuid is stored. Returns the stored entry of that uuid and whether it is
+  // the new one; the new one took ptrRecord over (it is left empty), a refused ptrRecord is left
+  // as it was.
   std::pair<const SAlarmEntry*, bool> insertRecord(
-      boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrRecord);
+      boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrRecord, const SUuidKey& stKey);
   // Under the exclusive lock, after entries of nDomainId were removed: counts the domain out when
   // none is left.
   void forgetDomainIfGone(int nDomainId);
@@ -239,6 +241,11 @@ class CAlarmDataMng {
   long long m_nStartTimeMs;     // set once in the constructor
   TAlarmTable m_objAlarmTable;  // guarded by m_pMutex
   std::size_t m_nDomainCount;   // guarded by m_pMutex; the distinct domains in m_objAlarmTable
+  // Guarded by m_pMutex: a domain that has an entry in m_objAlarmTable, when bStoredDomainKnown.
+  // The records of a message mostly share one domain: an insertion of that domain then needs no
+  // look-up in the domain index to know that the domain is counted already.
+  int m_nStoredDomainId;
+  bool m_bStoredDomainKnown;
 };
 
 }  // namespace app_fbd

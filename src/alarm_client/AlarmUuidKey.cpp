@@ -153,8 +153,8 @@ SUuidKey makeUuidKey(const std::string& strUuid) noexcept {
   return stKey;
 }
 
-boost::shared_ptr<TAlarmMsg> makeUuidKeyedRecord(TAlarmMsg* pRecord) {
-  const SUuidKey stKey = makeUuidKey(pRecord->uuid_base64());
+boost::shared_ptr<TAlarmMsg> makeUuidKeyedRecord(TAlarmMsg* pRecord, SUuidKey& stKey) {
+  stKey = makeUuidKey(pRecord->uuid_base64());
   switch (stKey.enForm) {
     case EnUuidForm::kBase64:
       return boost::shared_ptr<TAlarmMsg>(pRecord,

@@ -73,9 +73,10 @@ inline std::uint16_t uuidTagOf(std::size_t nHash) {
 }
 
 // Takes pRecord over into a shared pointer whose control block carries the key of the record's
-// uuid. Should the control block not be made, the record is deleted and the exception passes on.
+// uuid, and sets stKey to that key. Should the control block not be made, the record is deleted
+// and the exception passes on.
 boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> makeUuidKeyedRecord(
-    tqx_idlfile::SAlmInfoToAlmClt* pRecord);
+    tqx_idlfile::SAlmInfoToAlmClt* pRecord, SUuidKey& stKey);
 
 // The key that the control block of ptrAlm carries: true with stKey set when ptrAlm shares a
 // record made by makeUuidKeyedRecord, false for any other pointer (such as one to a message that

@@ -5,6 +5,7 @@
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 
 #include "TableLock.h"
@@ -91,19 +92,23 @@ class CItlAlmDataMng {
   struct TagRawAlmUuid {};
   struct TagItlAlmUuid {};
   struct TagDomain {};
-  // Entries of one intelligent-alarm uuid form a group in the intelligent-alarm index, newest
-  // first; the first entry of a group is the one whose message answers for that uuid.
+  // The uuid texts are hashed by std::hash, several times faster than boost::hash's byte-wise
+  // mixing on texts of this length. Entries of one intelligent-alarm uuid form a group in the
+  // intelligent-alarm index, newest first; the first entry of a group is the one whose message
+  // answers for that uuid.
   using TItlAlmTable = boost::multi_index_container<
       SRawAlmToItlAlm,
       boost::multi_index::indexed_by<
           boost::multi_index::hashed_unique<
               boost::multi_index::tag<TagRawAlmUuid>,
               boost::multi_index::member<SRawAlmToItlAlm, std::string,
-                                         &SRawAlmToItlAlm::strRawAlmUuid>>,
+                                         &SRawAlmToItlAlm::strRawAlmUuid>,
+              std::hash<std::string>>,
           boost::multi_index::hashed_non_unique<
               boost::multi_index::tag<TagItlAlmUuid>,
               boost::multi_index::const_mem_fun<SRawAlmToItlAlm, const std::string&,
-                                                &SRawAlmToItlAlm::getItlAlmUuid>>,
+                                                &SRawAlmToItlAlm::getItlAlmUuid>,
+              std::hash<std::string>>,
           boost::multi_index::hashed_non_unique<
               boost::multi_index::tag<TagDomain>,
               boost::multi_index::const_mem_fun<SRawAlmToItlAlm, int,
