@@ -111,12 +111,10 @@ CAlarmDataMng::SAlarmEntry::SAlarmEntry(TAlarmPtr ptrAlmIn, const SUuidKey& stKe
       bReturned(false),
       bStateKnown(false),
       bStateDeleted(false),
-      nUuidForm(0),
-      nUuidTag(0),
+      nUuidForm(static_cast<unsigned char>(stKey.enForm) & 3u),
+      nUuidTag(uuidTagOf(hashUuidWords(stKey.stWords))),
       nSyncSeq(-1),
       ptrAlm(std::move(ptrAlmIn)) {
-  nUuidForm = static_cast<unsigned char>(stKey.enForm) & 3u;
-  nUuidTag = uuidTagOf(hashUuidWords(stKey.stWords));
   // No handle shares the record yet: its state is read directly.
   noteLogicState(ptrAlm->logic_state());
 }

@@ -130,15 +130,6 @@ bool readCarried(const TPtr& ptrAlm, SUuidKey& stKey) {
   return true;
 }
 
-template <class TPtr>
-bool readAnyCarried(const TPtr& ptrAlm, SUuidKey& stKey) {
-  // The most frequent form first: each miss is one more virtual call on the control block.
-  return readCarried<EnUuidForm::kBase64>(ptrAlm, stKey) ||
-         readCarried<EnUuidForm::kHexLower>(ptrAlm, stKey) ||
-         readCarried<EnUuidForm::kHexUpper>(ptrAlm, stKey) ||
-         readCarried<EnUuidForm::kText>(ptrAlm, stKey);
-}
-
 }  // namespace
 
 SUuidKey makeUuidKey(const std::string& strUuid) noexcept {
@@ -172,11 +163,11 @@ boost::shared_ptr<TAlarmMsg> makeUuidKeyedRecord(TAlarmMsg* pRecord, SUuidKey& s
 }
 
 bool readCarriedUuidKey(const boost::shared_ptr<const TAlarmMsg>& ptrAlm, SUuidKey& stKey) {
-  return readAnyCarried(ptrAlm, stKey);
-}
-
-bool readCarriedUuidKey(const boost::shared_ptr<TAlarmMsg>& ptrAlm, SUuidKey& stKey) {
-  return readAnyCarried(ptrAlm, stKey);
+  // The most frequent form first: each miss is one more virtual call on the control block.
+  return readCarried<EnUuidForm::kBase64>(ptrAlm, stKey) ||
+         readCarried<EnUuidForm::kHexLower>(ptrAlm, stKey) ||
+         readCarried<EnUuidForm::kHexUpper>(ptrAlm, stKey) ||
+         readCarried<EnUuidForm::kText>(ptrAlm, stKey);
 }
 
 const SUuidWords* findCarriedUuidWords(const boost::shared_ptr<TAlarmMsg>& ptrAlm,

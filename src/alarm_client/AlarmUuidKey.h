@@ -83,9 +83,6 @@ boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt> makeUuidKeyedRecord(
 // the application made itself).
 bool readCarriedUuidKey(const boost::shared_ptr<const tqx_idlfile::SAlmInfoToAlmClt>& ptrAlm,
                         SUuidKey& stKey);
-// The same for the table's own pointer, without making a pointer to const (and a count) of it.
-bool readCarriedUuidKey(const boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>& ptrAlm,
-                        SUuidKey& stKey);
 
 // The words of the key of form enForm that the control block of ptrAlm carries, or null when it
 // carries none of that form.
