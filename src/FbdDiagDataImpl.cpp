@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 #include "FbdLog.h"
 #include "FbdSingleton.h"
@@ -177,7 +178,9 @@ int CFbdDiagDataImpl::getValKeyByModInput(const SFbdModInputKey& stInputKey,
 
 int CFbdDiagDataImpl::getValKeyByModOutput(const SFbdModOutputKey& stOutputKey,
                                            SFbdValueKey& stValueKey) const {
-  stValueKey.ptrModOutput.reset();
+  // A key renewed from its own record (stOutputKey inside the record it holds) may hold that
+  // record's last share: the record lives until the lookup is done, and goes after the lock.
+  const boost::shared_ptr<SFbdModOutput> ptrPrevious = std::move(stValueKey.ptrModOutput);
   if (!stOutputKey.isValid()) {
     FBD_LOG_ERROR("getValKeyByModOutput(): 无效的输入 stOutputKey，返回失败！");
     return 1;

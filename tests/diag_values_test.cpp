@@ -363,6 +363,37 @@ TEST_F(DiagValueTest, ValuesAreSharedWithTheApplicationAndSurviveDeletion) {
   EXPECT_EQ(stResponse.vecblock_size(), 0);
 }
 
+// After a group was inserted anew, an application renews its old key from the key's own record.
+// That key holds the old record's last share, and the lookup must not let go of it while it still
+// reads the output key inside. The old record is the test's own object, and its release wipes it
+// (as its destruction would), so a lookup that reads it after the release finds nothing valid.
+TEST_F(DiagValueTest, KeyRenewedFromItsOwnRecordFindsTheNewRecord) {
+  SFbdModOutput objOldRecord;
+  objOldRecord.stOutputKey = fbd_test::outputKey("r", "m", 1);
+  SFbdValueKey stKey;
+  {
+    SFbdGroupData stOld;
+    stOld.vecModInfo = {fbd_test::modInfo(2, "r", "m")};
+    stOld.vecModOutput = {boost::shared_ptr<SFbdModOutput>(
+        &objOldRecord, [](SFbdModOutput* pRecord) { *pRecord = SFbdModOutput(); })};
+    insertGroup(2, stOld);
+  }
+  ASSERT_EQ(m_ptrStore->getValKeyByModOutput(fbd_test::outputKey("r", "m", 1), stKey), 0);
+  ASSERT_EQ(m_ptrStore->deleteAllDataByGroup(2), 0);
+  const boost::shared_ptr<SFbdModOutput> ptrNewRecord =
+      fbd_test::modOutput(fbd_test::outputKey("r", "m", 1));
+  SFbdGroupData stNew;
+  stNew.vecModInfo = {fbd_test::modInfo(2, "r", "m")};
+  stNew.vecModOutput = {ptrNewRecord};
+  insertGroup(2, stNew);
+
+  EXPECT_EQ(m_ptrStore->getValKeyByModOutput(stKey.ptrModOutput->stOutputKey, stKey), 0);
+  EXPECT_EQ(stKey.ptrModOutput, ptrNewRecord);
+  EXPECT_TRUE(stKey.bWritable);
+  EXPECT_FALSE(objOldRecord.stOutputKey.isValid());  // released once the lookup was done
+  EXPECT_EQ(logDifference(m_objCapture, {}), "");
+}
+
 // Writers store numbers whose value is tied to their code; readers must only ever see such pairs,
 // through the key and through the debug answer.
 TEST_F(DiagValueTest, ConcurrentReadersSeeOnlyWholeWrittenValues) {
