@@ -157,4 +157,27 @@ TEST_F(PointSubConcurrencyTest, RacingSubscribesAndLastUnsubscribesKeepCacheAndP
   EXPECT_EQ(nLeftOver, 0) << "rounds of " << kRounds << " that left a released point subscribed";
 }
 
+// The last holder lets go on one thread while another takes the interface anew just as the
+// platform's global thread is being ended: the released instance's tear-down ends at once, however
+// long the next instance is held, and the thread keeps running for that one.
+TEST(PointSubTearDown, ReleasedInstanceEndsWhileTheNextOneIsHeld) {
+  fbd_test::CRunningApp objApp("fbd_app");
+  ASSERT_TRUE(objApp.ready());
+  boost::shared_ptr<CFbdPointSubApi> ptrReleased = tqx_app::app_fbd::getFbdPointSubApi();
+  ASSERT_TRUE(ptrReleased);
+  dpcda_control::holdNextLastRelease();
+  std::future<void> futTearDown = std::async(std::launch::async, [&] { ptrReleased.reset(); });
+  dpcda_control::waitUntilLastReleaseHeld();
+  boost::shared_ptr<CFbdPointSubApi> ptrNext = tqx_app::app_fbd::getFbdPointSubApi();
+  EXPECT_TRUE(ptrNext);
+  dpcda_control::releaseHeldLastRelease();
+
+  EXPECT_EQ(futTearDown.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the tear-down waits until the next instance is released";
+  EXPECT_TRUE(dpcda_control::isGlobalThreadRunning());
+  ptrNext.reset();
+  futTearDown.get();
+  EXPECT_FALSE(dpcda_control::isGlobalThreadRunning());
+}
+
 }  // namespace

@@ -17,97 +17,17 @@ using dpcda_control::EnDpcdaCall;
 using dpcda_control::SDpcdaCall;
 using dpcda_control::TPointName;
 
-// The library's global thread. In the real service it carries the connection to the data-change
-// server; the stand-in's thread only lives from the first start to the last release, since nothing
-// is delivered to the library's clients.
-class CGlobalThread {
- public:
-  // A process that ends without the last release still stops the thread cleanly.
-  ~CGlobalThread() {
-    {
-      std::lock_guard<std::mutex> objLock(m_objMutex);
-      m_bStopRequested = true;
-    }
-    m_objChanged.notify_all();
-    if (m_objThread.joinable()) m_objThread.join();
-  }
-
-  void start(bool bWaitUntilRunning) {
-    std::unique_lock<std::mutex> objLock(m_objMutex);
-    // Counted only once the thread exists: a start that throws leaves no user behind.
-    if (m_nUsers == 0) {
-      m_bStopRequested = false;
-      m_bRunning = false;
-      m_objThread = std::thread([this] { run(); });
-    }
-    ++m_nUsers;
-    if (bWaitUntilRunning) m_objChanged.wait(objLock, [this] { return m_bRunning; });
-  }
-
-  bool release() {
-    std::thread objFinished;
-    {
-      std::lock_guard<std::mutex> objLock(m_objMutex);
-      if (m_nUsers == 0) return false;
-      if (--m_nUsers > 0) return true;
-      m_bStopRequested = true;
-      objFinished = std::move(m_objThread);
-    }
-    m_objChanged.notify_all();
-    objFinished.join();
-    return true;
-  }
-
-  bool isRunning() {
-    std::lock_guard<std::mutex> objLock(m_objMutex);
-    return m_nUsers > 0;
-  }
-
- private:
-  void run() {
-    std::unique_lock<std::mutex> objLock(m_objMutex);
-    m_bRunning = true;
-    m_objChanged.notify_all();
-    m_objChanged.wait(objLock, [this] { return m_bStopRequested; });
-    m_bRunning = false;
-  }
-
-  std::mutex m_objMutex;
-  std::condition_variable m_objChanged;
-  int m_nUsers = 0;               // guarded by m_objMutex
-  bool m_bStopRequested = false;  // guarded by m_objMutex
-  bool m_bRunning = false;        // guarded by m_objMutex
-  std::thread m_objThread;        // guarded by m_objMutex
-};
-
-// The stand-in's state: the journal, the live clients and their subscriptions. One lock for all.
-struct SServiceState {
-  std::mutex objMutex;
-  std::vector<SDpcdaCall> vecJournal;                        // guarded by objMutex
-  std::map<unsigned long, std::set<TPointName>> mapClients;  // guarded by objMutex
-  unsigned long nLastClientId = 0;                           // guarded by objMutex
-};
-
-SServiceState& state() {
-  static SServiceState objState;
-  return objState;
-}
-
-CGlobalThread& globalThread() {
-  static CGlobalThread objThread;
-  return objThread;
-}
-
-// The hold of one subscribe call (holdNextSubscribe). Its own lock, so that a held call keeps
-// every other call of the stand-in free to run.
-class CSubscribeHold {
+// The hold of one call at a point where a test wants other calls to run (holdNextSubscribe,
+// holdNextLastRelease). Its own lock, so that a held call keeps every other call of the stand-in
+// free to run.
+class CCallHold {
  public:
   void arm() {
     std::lock_guard<std::mutex> objLock(m_objMutex);
     m_enStage = EN_ARMED;
   }
 
-  // Called by every subscribe once it took effect; waits there when the hold is armed.
+  // Called by every call of its kind at the point of the hold; waits there when the hold is armed.
   void passThrough() {
     std::unique_lock<std::mutex> objLock(m_objMutex);
     if (m_enStage != EN_ARMED) return;
@@ -142,9 +62,103 @@ class CSubscribeHold {
   unsigned long m_nReleases = 0;  // guarded by m_objMutex
 };
 
-CSubscribeHold& subscribeHold() {
-  static CSubscribeHold objHold;
+CCallHold& subscribeHold() {
+  static CCallHold objHold;
   return objHold;
+}
+
+CCallHold& lastReleaseHold() {
+  static CCallHold objHold;
+  return objHold;
+}
+
+// The library's global thread. In the real service it carries the connection to the data-change
+// server; the stand-in's thread only lives from the first start to the last release, since nothing
+// is delivered to the library's clients.
+//
+// Each thread is told to stop by its own serial, not by a flag shared with its successor: a start
+// right after the last release may build the next thread before the released one has woken, and
+// must neither keep that one waiting (its release would join it until the next release) nor be
+// reported as not running when that one ends.
+class CGlobalThread {
+ public:
+  // A process that ends without the last release still stops the thread cleanly.
+  ~CGlobalThread() {
+    {
+      std::lock_guard<std::mutex> objLock(m_objMutex);
+      m_nStopsRequested = m_nStarted;
+    }
+    m_objChanged.notify_all();
+    if (m_objThread.joinable()) m_objThread.join();
+  }
+
+  void start(bool bWaitUntilRunning) {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    // Counted only once the thread exists: a start that throws leaves no user behind.
+    if (m_nUsers == 0) {
+      const unsigned long nSerial = m_nStarted + 1;
+      m_objThread = std::thread([this, nSerial] { run(nSerial); });
+      m_nStarted = nSerial;
+    }
+    ++m_nUsers;
+    if (bWaitUntilRunning) {
+      m_objChanged.wait(objLock, [this] { return m_nRunning == m_nStarted; });
+    }
+  }
+
+  bool release() {
+    std::thread objFinished;
+    {
+      std::lock_guard<std::mutex> objLock(m_objMutex);
+      if (m_nUsers == 0) return false;
+      if (--m_nUsers > 0) return true;
+      m_nStopsRequested = m_nStarted;
+      objFinished = std::move(m_objThread);
+    }
+    lastReleaseHold().passThrough();
+    m_objChanged.notify_all();
+    objFinished.join();
+    return true;
+  }
+
+  bool isRunning() {
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    return m_nUsers > 0;
+  }
+
+ private:
+  void run(unsigned long nSerial) {
+    std::unique_lock<std::mutex> objLock(m_objMutex);
+    if (m_nRunning < nSerial) m_nRunning = nSerial;
+    m_objChanged.notify_all();
+    m_objChanged.wait(objLock, [this, nSerial] { return m_nStopsRequested >= nSerial; });
+  }
+
+  std::mutex m_objMutex;
+  std::condition_variable m_objChanged;
+  int m_nUsers = 0;                     // guarded by m_objMutex
+  unsigned long m_nStarted = 0;         // guarded by m_objMutex; serial of the newest thread
+  unsigned long m_nRunning = 0;         // guarded by m_objMutex; newest serial that has run
+  unsigned long m_nStopsRequested = 0;  // guarded by m_objMutex; threads up to it are to stop
+  std::thread m_objThread;              // guarded by m_objMutex
+};
+
+// The stand-in's state: the journal, the live clients and their subscriptions. One lock for all.
+struct SServiceState {
+  std::mutex objMutex;
+  std::vector<SDpcdaCall> vecJournal;                        // guarded by objMutex
+  std::map<unsigned long, std::set<TPointName>> mapClients;  // guarded by objMutex
+  unsigned long nLastClientId = 0;                           // guarded by objMutex
+};
+
+SServiceState& state() {
+  static SServiceState objState;
+  return objState;
+}
+
+CGlobalThread& globalThread() {
+  static CGlobalThread objThread;
+  return objThread;
 }
 
 std::atomic<int> g_nInitFailuresPending{0};
@@ -245,6 +259,12 @@ void holdNextSubscribe() { subscribeHold().arm(); }
 void waitUntilSubscribeHeld() { subscribeHold().waitUntilHeld(); }
 
 void releaseHeldSubscribe() { subscribeHold().release(); }
+
+void holdNextLastRelease() { lastReleaseHold().arm(); }
+
+void waitUntilLastReleaseHeld() { lastReleaseHold().waitUntilHeld(); }
+
+void releaseHeldLastRelease() { lastReleaseHold().release(); }
 
 bool isGlobalThreadRunning() { return globalThread().isRunning(); }
 

@@ -51,6 +51,18 @@ void waitUntilSubscribeHeld();
 // Lets the held call return; when none has arrived yet, the armed hold is dropped instead.
 void releaseHeldSubscribe();
 
+// Holds the next releaseGlobalThread that ends the thread: the count is 0 and the thread is told to
+// stop, then the call waits, before it wakes and joins the thread, holding none of the stand-in's
+// locks, until releaseHeldLastRelease. A test uses it to start the thread anew at exactly that
+// point.
+void holdNextLastRelease();
+
+// Returns once the call armed by holdNextLastRelease waits.
+void waitUntilLastReleaseHeld();
+
+// Lets the held call go on; when none has arrived yet, the armed hold is dropped instead.
+void releaseHeldLastRelease();
+
 bool isGlobalThreadRunning();
 
 // Number of clients that exist now.
