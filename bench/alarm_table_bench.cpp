@@ -162,6 +162,15 @@ void fillChatter(tqx_idlfile::SAlmCltAddAlm& objMsg, int64_t nIndex) {
                                        : tqx_idlfile::ALM_LOGIC_UNCFM_RETURN);
 }
 
+// Adds the flapping contact's first nHistory alarms to rTable, one record per message.
+void addChatterHistory(tqx_app::app_fbd::CAlarmDataMng& rTable, int64_t nHistory) {
+  tqx_idlfile::SAlmCltAddAlm objMsg;
+  for (int64_t i = 0; i < nHistory; ++i) {
+    fillChatter(objMsg, i);
+    rTable.addAlarm(objMsg);
+  }
+}
+
 // The flapping contact's alarms, one record per message, added to a table of its own that holds
 // nHistory alarms of that key already. Each timed round adds kRoundAlarms more and releases them
 // again, untimed, so that the history stays at its size.
@@ -169,11 +178,7 @@ void BM_ChatteringKey(benchmark::State& state) {
   fbd_bench::ensureRunningApp();
   const int64_t nHistory = fbd_bench::sizeFor(state.range(0));
   tqx_app::app_fbd::CAlarmDataMng objTable;
-  tqx_idlfile::SAlmCltAddAlm objMsg;
-  for (int64_t i = 0; i < nHistory; ++i) {
-    fillChatter(objMsg, i);
-    objTable.addAlarm(objMsg);
-  }
+  addChatterHistory(objTable, nHistory);
   std::vector<tqx_idlfile::SAlmCltAddAlm> vecMsgs(static_cast<size_t>(kRoundAlarms));
   tqx_idlfile::SAlmCltReleaseAlm objRelease;
   for (auto _ : state) {
@@ -188,6 +193,24 @@ void BM_ChatteringKey(benchmark::State& state) {
     objTable.releaseAlarm(objRelease);
   }
   state.SetItemsProcessed(state.iterations() * kRoundAlarms);
+}
+
+// The flapping contact's oldest return sent again, as a sender that repeats its feed after a
+// reconnection does: refused as a known uuid (with its ERROR record), and its stored alarm, marked
+// returned long ago, marked again. One message per iteration.
+void BM_ChatteringRepeat(benchmark::State& state) {
+  fbd_bench::ensureRunningApp();
+  const int64_t nHistory = fbd_bench::sizeFor(state.range(0));
+  tqx_app::app_fbd::CAlarmDataMng objTable;
+  addChatterHistory(objTable, nHistory);
+  tqx_idlfile::SAlmCltAddAlm objMsg;
+  for (auto _ : state) {
+    fillChatter(objMsg, 1);
+    const auto tpStart = std::chrono::steady_clock::now();
+    objTable.addAlarm(objMsg);
+    state.SetIterationTime(fbd_bench::secondsSince(tpStart));
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 // nAlarms single-alarm additions into a fresh table of its own, the alarms of one domain or each of
@@ -442,6 +465,11 @@ void registerLookups(int64_t nTable) {
 void registerBenchmarks() {
   // A table of its own, before the worlds.
   benchmark::RegisterBenchmark("BM_ChatteringKey", BM_ChatteringKey)
+      ->Arg(10000)
+      ->Arg(40000)
+      ->ArgName("history")
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("BM_ChatteringRepeat", BM_ChatteringRepeat)
       ->Arg(10000)
       ->Arg(40000)
       ->ArgName("history")
