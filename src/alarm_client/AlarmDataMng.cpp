@@ -27,7 +27,7 @@ bool noteReturnState(CAlarmDataMng::TReturnMap& mapReturn,
   if (pInfo == nullptr) return false;
   if (pInfo->bReturnState) {
     mapReturn[CAlarmDataMng::SKeyIdTag_AlmType{&stEntry.getKeyIdTag(),
-                                               stEntry.ptrAlm->alm_type()}] = stEntry.ptrAlm;
+                                               stEntry.ptrAlm->alm_type()}] = &stEntry;
   }
   return true;
 }
@@ -337,7 +337,7 @@ void CAlarmDataMng::setAlarmFullSync(int nDomainId, tqx_idlfile::SAlmCltAddAlm& 
   }
 
   // Every entry of the domain that this synchronisation did not carry goes. The entries noted in
-  // mapReturn were all stamped above, so the key texts that the map points to stay alive.
+  // mapReturn were all stamped above, so the entries and key texts that the map points to stay.
   auto& rByDomain = m_objAlarmTable.get<TagDomain>();
   const auto stGroup = rByDomain.equal_range(nDomainId);
   const bool bSwept = stGroup.first != stGroup.second;
@@ -496,24 +496,15 @@ void CAlarmDataMng::markReturned(const TReturnMap& mapReturn) {
   const auto& rByKeyIdTag = m_objAlarmTable.get<TagKeyIdTag>();
   for (const auto& rItem : mapReturn) {
     // The group runs from the newest to the oldest entry: mark the item's own entry and every older
-    // one of its alarm type. Mostly the item is the group's newest entry, the return that just
-    // arrived. Otherwise its place is found through the uuid index rather than by walking the newer
-    // entries: a repeat of an old alarm (a sender that sends again after a reconnection) would
-    // walk a flapping contact's whole history under the lock.
+    // one of its alarm type. The walk starts at the item's entry itself, not at the group's newest:
+    // a repeat of an old alarm (a sender that sends again after a reconnection) would otherwise
+    // pass a flapping contact's whole history under the lock.
     // Within one key id tag and alarm type the marked entries are always the oldest run: a marking
     // covers an entry and all older ones, no mark is cleared, a new entry comes in front unmarked,
     // and a removal or a growth of the bucket array leaves the others in order. So the first entry
     // of the type found marked ends the walk: all older ones are marked already.
-    const auto stGroup = rByKeyIdTag.equal_range(*rItem.first.pKeyIdTag);
-    auto it = stGroup.first;
-    if (it != stGroup.second && it->ptrAlm != rItem.second) {
-      const auto itHolder = findUuidOf(SFbdAlarmInfo(rItem.second));
-      if (itHolder == m_objAlarmTable.get<TagUuid>().end() || itHolder->ptrAlm != rItem.second) {
-        continue;  // not stored: nothing of it to mark
-      }
-      it = m_objAlarmTable.project<TagKeyIdTag>(itHolder);
-    }
-    for (; it != stGroup.second; ++it) {
+    const auto itGroupEnd = rByKeyIdTag.equal_range(*rItem.first.pKeyIdTag).second;
+    for (auto it = rByKeyIdTag.iterator_to(*rItem.second); it != itGroupEnd; ++it) {
       if (it->ptrAlm->alm_type() != rItem.first.nAlmType) continue;
       if (it->bReturned) break;
       it->bReturned = true;

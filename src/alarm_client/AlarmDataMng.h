@@ -87,8 +87,9 @@ class CAlarmDataMng {
     // By the key id tag texts, then by the alarm type.
     bool operator<(const SKeyIdTag_AlmType& stOther) const;
   };
-  // Per key id tag and alarm type: the last alarm of one message in a return state.
-  using TReturnMap = std::map<SKeyIdTag_AlmType, boost::shared_ptr<tqx_idlfile::SAlmInfoToAlmClt>>;
+  // Per key id tag and alarm type: the stored entry of the last alarm of one message in a return
+  // state. Valid until the operation that noted it ends; it noted only entries that stay.
+  using TReturnMap = std::map<SKeyIdTag_AlmType, const SAlarmEntry*>;
 
   // Alarms per bucket of the domain index. A plant has a handful of domains, while the default
   // load factor keeps a bucket per alarm in this index: most would stay empty. With this factor the
